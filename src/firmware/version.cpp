@@ -1,5 +1,6 @@
 #include "firmware/version.h"
 
+#include "firmware/big_endian.h"
 #include "firmware/dotted_parts.h"
 #include "firmware/ordering.h"
 
@@ -51,12 +52,8 @@ quint32 CVersion::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
         return 2;
     a_pui8Buffer[0] = major;
     a_pui8Buffer[1] = minor;
-    a_pui8Buffer[2] = static_cast<quint8>(build >> 8);
-    a_pui8Buffer[3] = static_cast<quint8>(build);
-    a_pui8Buffer[4] = static_cast<quint8>(revision >> 24);
-    a_pui8Buffer[5] = static_cast<quint8>(revision >> 16);
-    a_pui8Buffer[6] = static_cast<quint8>(revision >> 8);
-    a_pui8Buffer[7] = static_cast<quint8>(revision);
+    writeBigEndian16(a_pui8Buffer + 2, build);
+    writeBigEndian32(a_pui8Buffer + 4, revision);
     return 1;
 }
 
@@ -66,9 +63,8 @@ quint32 CVersion::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
         return 2;
     major = a_pui8Data[0];
     minor = a_pui8Data[1];
-    build = static_cast<quint16>((a_pui8Data[2] << 8) | a_pui8Data[3]);
-    revision = (static_cast<quint32>(a_pui8Data[4]) << 24) | (static_cast<quint32>(a_pui8Data[5]) << 16) |
-               (static_cast<quint32>(a_pui8Data[6]) << 8) | static_cast<quint32>(a_pui8Data[7]);
+    build = readBigEndian16(a_pui8Data + 2);
+    revision = readBigEndian32(a_pui8Data + 4);
     return 1;
 }
 
