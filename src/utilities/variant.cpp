@@ -1,0 +1,434 @@
+#include "utilities/variant.h"
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+// What the reference getters give for a value of another type.
+const TFiringAngle s_oNoFiringAngle {};
+const TSpeedPoint s_oNoSpeedPoint {};
+const TAsoAngle s_oNoAsoAngle {};
+
+template <typename TElement>
+QVector<TElement> zeros(quint32 a_ui32Count)
+{
+    if (a_ui32Count > static_cast<quint32>(std::numeric_limits<int>::max()) / sizeof(TElement))
+        return QVector<TElement>();
+    return QVector<TElement>(static_cast<int>(a_ui32Count), TElement(0));
+}
+
+} // namespace
+
+CVariant::CVariant()
+    : m_eType(E_TYPE_UNKNOWN)
+    , m_ui32Count(0)
+{
+    zeroPayload();
+}
+
+CVariant::CVariant(EType a_eType, quint32 a_ui32Count)
+    : m_eType(E_TYPE_UNKNOWN)
+    , m_ui32Count(0)
+{
+    zeroPayload();
+    if (a_eType != E_TYPE_UNKNOWN)
+        setUpType(a_eType, a_ui32Count);
+}
+
+CVariant::CVariant(const CVariant& a_roOther)
+    : m_eType(E_TYPE_UNKNOWN)
+    , m_ui32Count(0)
+{
+    zeroPayload();
+    copyPayloadFrom(a_roOther);
+}
+
+CVariant& CVariant::operator=(const CVariant& a_roOther)
+{
+    if (this == &a_roOther)
+        return *this;
+    clear();
+    copyPayloadFrom(a_roOther);
+    return *this;
+}
+
+CVariant::~CVariant()
+{
+    freeHeap();
+}
+
+void CVariant::zeroPayload()
+{
+    std::memset(static_cast<void*>(&m_uValue), 0, sizeof(m_uValue));
+}
+
+void CVariant::freeHeap()
+{
+    switch (m_eType)
+    {
+    case E_TYPE_ERRORLISTENTRY:
+        delete m_uValue.poErrorListEntry;
+        m_uValue.poErrorListEntry = nullptr;
+        break;
+    case E_TYPE_ALARMLOGENTRY:
+        delete m_uValue.poAlarmLogEntry;
+        m_uValue.poAlarmLogEntry = nullptr;
+        break;
+    case E_TYPE_UI64ARRAY:
+        delete m_uValue.poUI64Array;
+        m_uValue.poUI64Array = nullptr;
+        break;
+    case E_TYPE_F64ARRAY:
+        delete m_uValue.poF64Array;
+        m_uValue.poF64Array = nullptr;
+        break;
+    case E_TYPE_F32ARRAY:
+        delete m_uValue.poF32Array;
+        m_uValue.poF32Array = nullptr;
+        break;
+    case E_TYPE_UI8ARRAY:
+        delete m_uValue.poUI8Array;
+        m_uValue.poUI8Array = nullptr;
+        break;
+    case E_TYPE_UI16ARRAY:
+        delete m_uValue.poUI16Array;
+        m_uValue.poUI16Array = nullptr;
+        break;
+    case E_TYPE_UI32ARRAY:
+        delete m_uValue.poUI32Array;
+        m_uValue.poUI32Array = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void CVariant::setUpType(EType a_eType, quint32 a_ui32Count)
+{
+    m_eType = a_eType;
+    switch (a_eType)
+    {
+    case E_TYPE_ERRORLISTENTRY:
+        m_uValue.poErrorListEntry = new TErrorListEntry();
+        m_ui32Count = 0;
+        break;
+    case E_TYPE_ALARMLOGENTRY:
+        m_uValue.poAlarmLogEntry = new TAlarmLogEntry();
+        m_ui32Count = 0;
+        break;
+    case E_TYPE_UI64ARRAY:
+        m_uValue.poUI64Array = nullptr;
+        m_ui32Count = a_ui32Count;
+        break;
+    case E_TYPE_F64ARRAY:
+        m_uValue.poF64Array = nullptr;
+        m_ui32Count = a_ui32Count;
+        break;
+    case E_TYPE_F32ARRAY:
+        m_uValue.poF32Array = nullptr;
+        m_ui32Count = a_ui32Count;
+        break;
+    case E_TYPE_UI8ARRAY:
+        m_uValue.poUI8Array = nullptr;
+        m_ui32Count = a_ui32Count;
+        break;
+    case E_TYPE_UI16ARRAY:
+        m_uValue.poUI16Array = nullptr;
+        m_ui32Count = a_ui32Count;
+        break;
+    case E_TYPE_UI32ARRAY:
+        m_uValue.poUI32Array = nullptr;
+        m_ui32Count = a_ui32Count;
+        break;
+    default:
+        // Inline types keep the payload bytes as they were.
+        m_ui32Count = 0;
+        break;
+    }
+}
+
+void CVariant::becomeType(EType a_eType)
+{
+    if (m_eType == a_eType)
+        return;
+    freeHeap();
+    setUpType(a_eType, 0);
+}
+
+void CVariant::copyPayloadFrom(const CVariant& a_roOther)
+{
+    // Called on a value without heap payload.
+    m_eType = a_roOther.m_eType;
+    m_uValue = a_roOther.m_uValue;
+    m_ui32Count = a_roOther.m_ui32Count;
+    switch (m_eType)
+    {
+    case E_TYPE_ERRORLISTENTRY:
+        m_uValue.poErrorListEntry = new TErrorListEntry(*a_roOther.m_uValue.poErrorListEntry);
+        break;
+    case E_TYPE_ALARMLOGENTRY:
+        m_uValue.poAlarmLogEntry = new TAlarmLogEntry(*a_roOther.m_uValue.poAlarmLogEntry);
+        break;
+    case E_TYPE_UI64ARRAY:
+        if (a_roOther.m_uValue.poUI64Array != nullptr)
+            m_uValue.poUI64Array = new QVector<quint64>(*a_roOther.m_uValue.poUI64Array);
+        break;
+    case E_TYPE_F64ARRAY:
+        if (a_roOther.m_uValue.poF64Array != nullptr)
+            m_uValue.poF64Array = new QVector<double>(*a_roOther.m_uValue.poF64Array);
+        break;
+    case E_TYPE_F32ARRAY:
+        if (a_roOther.m_uValue.poF32Array != nullptr)
+            m_uValue.poF32Array = new QVector<float>(*a_roOther.m_uValue.poF32Array);
+        break;
+    case E_TYPE_UI8ARRAY:
+        if (a_roOther.m_uValue.poUI8Array != nullptr)
+            m_uValue.poUI8Array = new QVector<quint8>(*a_roOther.m_uValue.poUI8Array);
+        break;
+    case E_TYPE_UI16ARRAY:
+        if (a_roOther.m_uValue.poUI16Array != nullptr)
+            m_uValue.poUI16Array = new QVector<quint16>(*a_roOther.m_uValue.poUI16Array);
+        break;
+    case E_TYPE_UI32ARRAY:
+        if (a_roOther.m_uValue.poUI32Array != nullptr)
+            m_uValue.poUI32Array = new QVector<quint32>(*a_roOther.m_uValue.poUI32Array);
+        break;
+    default:
+        break;
+    }
+}
+
+CVariant::EType CVariant::getType() const
+{
+    return m_eType;
+}
+
+quint32 CVariant::getCount() const
+{
+    return isArrayType(m_eType) ? m_ui32Count : 0;
+}
+
+void CVariant::setType(EType a_eType, quint32 a_ui32Count)
+{
+    if (a_eType == m_eType)
+        return;
+    resetType(a_eType, a_ui32Count);
+}
+
+void CVariant::resetType(EType a_eType, quint32 a_ui32Count)
+{
+    freeHeap();
+    setUpType(a_eType, a_ui32Count);
+}
+
+void CVariant::clear()
+{
+    freeHeap();
+    m_eType = E_TYPE_UNKNOWN;
+}
+
+bool CVariant::hasVector() const
+{
+    switch (m_eType)
+    {
+    case E_TYPE_UI64ARRAY:
+        return m_uValue.poUI64Array != nullptr;
+    case E_TYPE_F64ARRAY:
+        return m_uValue.poF64Array != nullptr;
+    case E_TYPE_F32ARRAY:
+        return m_uValue.poF32Array != nullptr;
+    case E_TYPE_UI8ARRAY:
+        return m_uValue.poUI8Array != nullptr;
+    case E_TYPE_UI16ARRAY:
+        return m_uValue.poUI16Array != nullptr;
+    case E_TYPE_UI32ARRAY:
+        return m_uValue.poUI32Array != nullptr;
+    default:
+        return false;
+    }
+}
+
+bool CVariant::isArrayType(EType a_eType)
+{
+    return a_eType >= E_TYPE_UI64ARRAY && a_eType <= E_TYPE_UI32ARRAY;
+}
+
+// Scalars.
+
+#define QFT_VARIANT_SCALAR(Name, Type, Member, Code)                                                                  \
+    void CVariant::set##Name(Type a_tValue)                                                                           \
+    {                                                                                                                 \
+        becomeType(Code);                                                                                             \
+        m_uValue.Member = a_tValue;                                                                                   \
+    }                                                                                                                 \
+    Type CVariant::get##Name() const                                                                                  \
+    {                                                                                                                 \
+        return m_eType == Code ? m_uValue.Member : Type(0);                                                           \
+    }
+
+QFT_VARIANT_SCALAR(UI8, quint8, ui8, E_TYPE_UI8)
+QFT_VARIANT_SCALAR(I8, qint8, i8, E_TYPE_I8)
+QFT_VARIANT_SCALAR(UI16, quint16, ui16, E_TYPE_UI16)
+QFT_VARIANT_SCALAR(I16, qint16, i16, E_TYPE_I16)
+QFT_VARIANT_SCALAR(UI32, quint32, ui32, E_TYPE_UI32)
+QFT_VARIANT_SCALAR(I32, qint32, i32, E_TYPE_I32)
+QFT_VARIANT_SCALAR(UI64, quint64, ui64, E_TYPE_UI64)
+QFT_VARIANT_SCALAR(I64, qint64, i64, E_TYPE_I64)
+QFT_VARIANT_SCALAR(F32, float, f32, E_TYPE_F32)
+QFT_VARIANT_SCALAR(F64, double, f64, E_TYPE_F64)
+
+#undef QFT_VARIANT_SCALAR
+
+// Records.
+
+void CVariant::setFiringAngle(const TFiringAngle& a_roValue)
+{
+    becomeType(E_TYPE_FIRINGANGLE);
+    m_uValue.oFiringAngle = a_roValue;
+}
+
+const TFiringAngle& CVariant::getFiringAngle() const
+{
+    return m_eType == E_TYPE_FIRINGANGLE ? m_uValue.oFiringAngle : s_oNoFiringAngle;
+}
+
+void CVariant::setSpeedPoint(const TSpeedPoint& a_roValue)
+{
+    becomeType(E_TYPE_SPEEDPOINT);
+    m_uValue.oSpeedPoint = a_roValue;
+}
+
+const TSpeedPoint& CVariant::getSpeedPoint() const
+{
+    return m_eType == E_TYPE_SPEEDPOINT ? m_uValue.oSpeedPoint : s_oNoSpeedPoint;
+}
+
+void CVariant::setErrorListEntry(const TErrorListEntry& a_roValue)
+{
+    becomeType(E_TYPE_ERRORLISTENTRY);
+    *m_uValue.poErrorListEntry = a_roValue;
+}
+
+TErrorListEntry CVariant::getErrorListEntry() const
+{
+    return m_eType == E_TYPE_ERRORLISTENTRY ? *m_uValue.poErrorListEntry : TErrorListEntry();
+}
+
+void CVariant::setAsoAngle(const TAsoAngle& a_roValue)
+{
+    becomeType(E_TYPE_ASOANGLE);
+    m_uValue.oAsoAngle = a_roValue;
+}
+
+const TAsoAngle& CVariant::getAsoAngle() const
+{
+    return m_eType == E_TYPE_ASOANGLE ? m_uValue.oAsoAngle : s_oNoAsoAngle;
+}
+
+void CVariant::setAlarmLogEntry(const TAlarmLogEntry& a_roValue)
+{
+    becomeType(E_TYPE_ALARMLOGENTRY);
+    *m_uValue.poAlarmLogEntry = a_roValue;
+}
+
+TAlarmLogEntry CVariant::getAlarmLogEntry() const
+{
+    return m_eType == E_TYPE_ALARMLOGENTRY ? *m_uValue.poAlarmLogEntry : TAlarmLogEntry();
+}
+
+void CVariant::setTemperatureTimestamp(const TTemperatureTimestamp& a_roValue)
+{
+    becomeType(E_TYPE_TEMPERATURE_TIMESTAMP);
+    m_uValue.oTemperatureTimestamp = a_roValue;
+}
+
+TTemperatureTimestamp CVariant::getTemperatureTimestamp() const
+{
+    return m_eType == E_TYPE_TEMPERATURE_TIMESTAMP ? m_uValue.oTemperatureTimestamp : TTemperatureTimestamp();
+}
+
+void CVariant::setDeviceId(const CDeviceID& a_roValue)
+{
+    becomeType(E_TYPE_DEVICE_ID);
+    m_uValue.oDeviceId = a_roValue;
+}
+
+CDeviceID CVariant::getDeviceId() const
+{
+    return m_eType == E_TYPE_DEVICE_ID ? m_uValue.oDeviceId : CDeviceID();
+}
+
+void CVariant::setVersionNumber(const NFirmware::CVersion& a_roValue)
+{
+    becomeType(E_TYPE_VERSION_NUMBER);
+    m_uValue.oVersionNumber = a_roValue;
+}
+
+NFirmware::CVersion CVariant::getVersionNumber() const
+{
+    return m_eType == E_TYPE_VERSION_NUMBER ? m_uValue.oVersionNumber : NFirmware::CVersion();
+}
+
+// Arrays.
+
+template <typename TElement>
+void CVariant::setArray(EType a_eType, QVector<TElement>* UValue::*a_pMember, const TElement* a_ptElements,
+    quint32 a_ui32Count)
+{
+    // QVector cannot hold more than int elements; such a count is no value
+    // any device could carry.
+    if (a_ui32Count > static_cast<quint32>(std::numeric_limits<int>::max()) / sizeof(TElement))
+        a_ui32Count = 0;
+    // Copied first: the elements may come from this value's own vector.
+    QVector<TElement> oElements(static_cast<int>(a_ui32Count), TElement(0));
+    if (a_ptElements != nullptr && a_ui32Count > 0)
+        std::memcpy(oElements.data(), a_ptElements, a_ui32Count * sizeof(TElement));
+    m_ui32Count = a_ui32Count;
+    if (m_eType != a_eType)
+    {
+        clear();
+        m_eType = a_eType;
+        m_uValue.*a_pMember = nullptr;
+    }
+    QVector<TElement>*& rpoVector = m_uValue.*a_pMember;
+    if (rpoVector != nullptr)
+        *rpoVector = oElements;
+    else
+        rpoVector = new QVector<TElement>(oElements);
+}
+
+template <typename TElement>
+QVector<TElement> CVariant::getArray(EType a_eType, QVector<TElement>* UValue::*a_pMember) const
+{
+    if (m_eType != a_eType)
+        return QVector<TElement>();
+    const QVector<TElement>* poVector = m_uValue.*a_pMember;
+    if (poVector == nullptr)
+        return zeros<TElement>(m_ui32Count);
+    return *poVector;
+}
+
+#define QFT_VARIANT_ARRAY(Name, Type, Member, Code)                                                                   \
+    void CVariant::set##Name##Array(const Type* a_ptElements, quint32 a_ui32Count)                                    \
+    {                                                                                                                 \
+        setArray<Type>(Code, &UValue::Member, a_ptElements, a_ui32Count);                                             \
+    }                                                                                                                 \
+    void CVariant::set##Name##Array(const QVector<Type>& a_roElements)                                                \
+    {                                                                                                                 \
+        setArray<Type>(Code, &UValue::Member, a_roElements.constData(), static_cast<quint32>(a_roElements.size()));   \
+    }                                                                                                                 \
+    QVector<Type> CVariant::get##Name##Array() const                                                                  \
+    {                                                                                                                 \
+        return getArray<Type>(Code, &UValue::Member);                                                                 \
+    }
+
+QFT_VARIANT_ARRAY(UI64, quint64, poUI64Array, E_TYPE_UI64ARRAY)
+QFT_VARIANT_ARRAY(F64, double, poF64Array, E_TYPE_F64ARRAY)
+QFT_VARIANT_ARRAY(F32, float, poF32Array, E_TYPE_F32ARRAY)
+QFT_VARIANT_ARRAY(UI8, quint8, poUI8Array, E_TYPE_UI8ARRAY)
+QFT_VARIANT_ARRAY(UI16, quint16, poUI16Array, E_TYPE_UI16ARRAY)
+QFT_VARIANT_ARRAY(UI32, quint32, poUI32Array, E_TYPE_UI32ARRAY)
+
+#undef QFT_VARIANT_ARRAY
