@@ -16,8 +16,6 @@ namespace NUtilities
 namespace
 {
 
-const char* const s_pcContext = "QCoreApplication";
-
 // Half up (towards plus infinity), also for negative values, then held to
 // the signed 32-bit range so a wild reading cannot overflow the cast.
 qint32 roundHalfUp(double a_dValue)
@@ -61,7 +59,7 @@ QVector<quint8> toFixedBytes(const char* a_pcData, int a_iSize, quint32 a_ui32Le
 QString formatVersion(quint64 a_ui64Version)
 {
     if (a_ui64Version == 0)
-        return QCoreApplication::translate(s_pcContext, "not available");
+        return QCoreApplication::translate("QCoreApplication", "not available");
     return QString("%1.%2.%3.%4")
         .arg(static_cast<uint>((a_ui64Version >> 56) & 0xFFu))
         .arg(static_cast<uint>((a_ui64Version >> 48) & 0xFFu))
@@ -84,7 +82,7 @@ QString formatTime(quint64 a_ui64Microseconds)
     const quint64 ui64Minutes = (a_ui64Microseconds / 60000000u) % 60u;
     const quint32 ui32Hours = static_cast<quint32>(a_ui64Microseconds / 3600000000u);
 
-    const QString oFormat = QCoreApplication::translate(s_pcContext, "%1:%2:%3.%4",
+    const QString oFormat = QCoreApplication::translate("QCoreApplication", "%1:%2:%3.%4",
         "time format hours, minutes, seconds (hours are formatted using the locale's group separator, "
         "i.e. 12.345.678 or 12,345,678)");
     return oFormat.arg(QLocale().toString(static_cast<uint>(ui32Hours)))
@@ -98,11 +96,11 @@ QString formatAngle(double a_dAngle, int a_iDecimals, bool a_bTdcNotation)
     const bool bAdvance = a_dAngle < 0.0;
     QString oDirection;
     if (bAdvance)
-        oDirection = a_bTdcNotation ? QCoreApplication::translate(s_pcContext, "BTDC")
-                                    : QCoreApplication::translate(s_pcContext, "ADV");
+        oDirection = a_bTdcNotation ? QCoreApplication::translate("QCoreApplication", "BTDC")
+                                    : QCoreApplication::translate("QCoreApplication", "ADV");
     else
-        oDirection = a_bTdcNotation ? QCoreApplication::translate(s_pcContext, "ATDC")
-                                    : QCoreApplication::translate(s_pcContext, "RET");
+        oDirection = a_bTdcNotation ? QCoreApplication::translate("QCoreApplication", "ATDC")
+                                    : QCoreApplication::translate("QCoreApplication", "RET");
     const double dMagnitude = bAdvance ? -a_dAngle : a_dAngle;
     return QLocale().toString(dMagnitude, 'f', a_iDecimals) + QLatin1Char(' ') + oDirection;
 }
@@ -110,7 +108,7 @@ QString formatAngle(double a_dAngle, int a_iDecimals, bool a_bTdcNotation)
 QString formatTemperature(double a_dCelsius, int a_iUnit, double a_dMaxValid)
 {
     if (!(a_dMaxValid >= a_dCelsius))
-        return QCoreApplication::translate(s_pcContext, "error",
+        return QCoreApplication::translate("QCoreApplication", "error",
             "invalid temperature in formatTemperature (i.e. sensor failure)");
     return QLocale().toString(roundHalfUp(convertTemperature(a_dCelsius, a_iUnit)));
 }
