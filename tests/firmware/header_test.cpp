@@ -248,7 +248,8 @@ TEST(Header, FlashStartAddressRules)
     {
         const CDeviceID& roId = roCase.oHeader.getDeviceID();
         SCOPED_TRACE(testing::Message() << roCase.oHeader.getTypeString() << " " << int(roId.getFamily()) << "."
-                                        << roId.getNumber() << " @" << std::hex << roCase.oHeader.getFlashStartAddress());
+                                        << roId.getNumber() << " @" << std::hex
+                                        << roCase.oHeader.getFlashStartAddress());
         EXPECT_EQ(roCase.oHeader.checkFlashStartAddress(), roCase.ui32Expected);
     }
 
@@ -329,7 +330,7 @@ TEST(Header, TruncatedFileGivesNoHeader)
     const QByteArray oContent = oFile.read(48);
     CHeader oHeader = firmwareHeader(1, 5, 0x30000);
     const CHeader oBefore = oHeader;
-    EXPECT_EQ(oHeader.parse(reinterpret_cast<const quint8*>(oContent.constData()), static_cast<quint8>(oContent.size())),
-              3u);
+    const quint8 ui8Read = static_cast<quint8>(oContent.size());
+    EXPECT_EQ(oHeader.parse(reinterpret_cast<const quint8*>(oContent.constData()), ui8Read), 3u);
     EXPECT_TRUE(oHeader == oBefore);
 }
