@@ -1,0 +1,105 @@
+#ifndef QFT_TESTS_USBMOCK_TEST_BED_H
+#define QFT_TESTS_USBMOCK_TEST_BED_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "usbmock/device_handler.h"
+
+namespace NUsbMock
+{
+
+enum ESpeed
+{
+    E_SPEED_LOW,       // 1.5 Mbit/s
+    E_SPEED_FULL,      // 12 Mbit/s
+    E_SPEED_HIGH,      // 480 Mbit/s
+    E_SPEED_SUPER,     // 5 Gbit/s
+    E_SPEED_SUPER_PLUS // 10 Gbit/s
+};
+
+// Where and how a device is plugged in.
+struct CMockDeviceSettings
+{
+    std::uint8_t m_ui8Bus = 1;
+    std::uint8_t m_ui8Address = 2;  // 1..127
+    std::uint8_t m_ui8Port = 0;     // port on the bus's root hub; 0 picks a free one
+    ESpeed m_eSpeed = E_SPEED_HIGH;
+    // Device descriptor followed by every full configuration.
+    std::vector<std::uint8_t> m_oDescriptors;
+    // Configuration value the device starts in; -1 for the first one,
+    // 0 for unconfigured.
+    int m_iActiveConfiguration = -1;
+    // Kernel drivers bound at plug-in: interface number -> driver name.
+    std::map<std::uint8_t, std::string> m_oKernelDrivers;
+};
+
+// A umockdev test bed with USB devices that the real libusb enumerates,
+// opens and talks to; the usbdevfs requests of every open device node are
+// answered in process by the device's CDeviceHandler.
+//
+// Rules of use:
+//  - The test binary runs with the umockdev preload (see qft_usbmock_test in
+//    CMakeLists.txt); without it isMocked() is false and the test should skip.
+//  - Create the test bed before anything opens libusb, and exit every libusb
+//    context before the test bed goes.
+//  - One test bed at a time per process: a second one while the first
+//    lives is not mocked.
+class CUsbTestBed
+{
+public:
+    CUsbTestBed();
+    CUsbTestBed(const CUsbTestBed&) = delete;
+    CUsbTestBed& operator=(const CUsbTestBed&) = delete;
+    ~CUsbTestBed();
+
+    // True when the preload redirects the process to this test bed.
+    bool isMocked() const;
+
+    // Answers whether the preload is active without a test bed alive:
+    // builds a throw-away one when needed. For a test main's skip decision.
+    static bool isPreloadActive();
+
+    // Plugs a device in. Returns its id (>= 0), or -1 when the descriptors
+    // are malformed, the address is taken on that bus or umockdev refuses.
+    int addDevice(const CMockDeviceSettings& a_oSettings, std::shared_ptr<CDeviceHandler> a_poHandler);
+    int addDevice(std::uint8_t a_ui8Bus, std::uint8_t a_ui8Address, std::vector<std::uint8_t> a_oDescriptors,
+                  ESpeed a_eSpeed, std::shared_ptr<CDeviceHandler> a_poHandler);
+
+    // Unplugs: a "remove" uevent, then the device leaves sysfs; open handles
+    // get ENODEV from then on and pending transfers end with "no device".
+    bool unplugDevice(int a_iDevice);
+    // Plugs an unplugged device in again under a_ui8NewAddress, with
+    // a_oNewDescriptors when not empty (kernel drivers of the settings
+    // are bound again).
+    bool plugDevice(int a_iDevice, std::uint8_t a_ui8NewAddress, std::vector<std::uint8_t> a_oNewDescriptors = {});
+    // Both: re-enumeration under a new address.
+    bool replugDevice(int a_iDevice, std::uint8_t a_ui8NewAddress, std::vector<std::uint8_t> a_oNewDescriptors = {});
+
+    // Thread-safe forms for use from other threads (CDeviceHandler's
+    // requestReplug uses them): run on the test bed's own thread.
+    bool scheduleReplug(int a_iDevice, std::uint8_t a_ui8NewAddress, std::uint32_t a_ui32DelayMs,
+                        std::uint32_t a_ui32AbsentMs = 0, std::vector<std::uint8_t> a_oNewDescriptors = {});
+    bool scheduleUnplug(int a_iDevice, std::uint32_t a_ui32DelayMs);
+    // Waits until every scheduled plug and unplug has run; false on time-out.
+    bool waitForScheduled(std::uint32_t a_ui32TimeoutMs);
+
+    bool isPlugged(int a_iDevice) const;
+    std::uint8_t deviceAddress(int a_iDevice) const;
+    std::uint8_t activeConfiguration(int a_iDevice) const;
+    // Kernel driver bound to an interface now ("" when none; "usbfs" while
+    // a handle has it claimed).
+    std::string kernelDriver(int a_iDevice, std::uint8_t a_ui8Interface) const;
+    // "/dev/bus/usb/BBB/DDD" while plugged, "" otherwise.
+    std::string deviceNode(int a_iDevice) const;
+
+private:
+    std::shared_ptr<CBedState> m_poState;
+};
+
+} // namespace NUsbMock
+
+#endif
