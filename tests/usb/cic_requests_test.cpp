@@ -22,6 +22,7 @@ TEST(CicRequests, EveryRegisterTransferUsesBlockNumberTwo)
     };
     const Case cases[] = {
         {"SessionKeySet", [] { return std::make_unique<CicSessionKeySetStatusReq>(); }, false, 10},
+        {"UnlockDownload", [] { return std::make_unique<CicUnlockDownloadReq>(); }, false, 48},
         {"SessionKeyGet", [] { return std::make_unique<CicSessionKeyGetStatusReq>(); }, true, 1},
         {"BootloaderStatus", [] { return std::make_unique<CicBootloaderGetStatusReq>(); }, true, 2},
         {"ProcessingStatus", [] { return std::make_unique<CicBootloaderProcessingGetStatusReq>(); }, true, 1},
@@ -165,4 +166,21 @@ TEST_F(CicRequestTransfer, FirmwareHeaderBufferHoldsTheReply)
     EXPECT_EQ(unit.execute(failed), qx_usb::UsbErrorTimeout);
     EXPECT_EQ(failed.wLength, 48);
     EXPECT_EQ(Bytes(failed.getHeaderData(), failed.getHeaderData() + 48), Bytes(48, 0));
+}
+
+TEST_F(CicRequestTransfer, UnlockDownloadSendsTheBigEndianHeader)
+{
+    answerWith({});
+    NFirmware::CHeader header(NFirmware::MAGIC_QXFW, 0x08004000, 0, 48, 0x1234, 0xCAFEBABE, 0);
+    CicUnlockDownloadReq request;
+    EXPECT_EQ(request.setHeader(header), 1u);
+    EXPECT_EQ(unit.execute(request), 48);
+    const Bytes& out = lastTransfer().out;
+    ASSERT_EQ(out.size(), 48u);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 8), (Bytes{'Q', 'X', 'F', 'W', 0x08, 0x00, 0x40, 0x00}));
+    EXPECT_EQ(Bytes(out.begin() + 20, out.begin() + 24), (Bytes{0xCA, 0xFE, 0xBA, 0xBE}));
+
+    Bytes expected(48);
+    ASSERT_EQ(header.serialize(expected.data(), 48), 1u);
+    EXPECT_EQ(out, expected);
 }

@@ -32,6 +32,16 @@ uint8_t CicSessionKeyGetStatusReq::getStatus() const
     return data()[0];
 }
 
+CicUnlockDownloadReq::CicUnlockDownloadReq() : DownloadReq(48)
+{
+    setBlockNumber(CicBlockNumber);
+}
+
+uint32_t CicUnlockDownloadReq::setHeader(const NFirmware::CHeader& a_header)
+{
+    return a_header.serialize(data(), 48);
+}
+
 CicBootloaderGetStatusReq::CicBootloaderGetStatusReq() : UploadReq(2)
 {
     setBlockNumber(CicBlockNumber);

@@ -1,6 +1,7 @@
 #ifndef QFT_USB_DFU_CIC_CIC_REQUESTS_H
 #define QFT_USB_DFU_CIC_CIC_REQUESTS_H
 
+#include "firmware/header.h"
 #include "usb/dfu/dfu_requests.h"
 
 #include <cstdint>
@@ -36,6 +37,15 @@ class CicSessionKeyGetStatusReq : public qx_usb::dfu::requests::UploadReq
 public:
     CicSessionKeyGetStatusReq();
     uint8_t getStatus() const;
+};
+
+class CicUnlockDownloadReq : public qx_usb::dfu::requests::DownloadReq
+{
+public:
+    CicUnlockDownloadReq();
+    // The header's 48-byte big-endian record; the header's serialize result
+    // (1 when written).
+    uint32_t setHeader(const NFirmware::CHeader& a_header);
 };
 
 class CicBootloaderGetStatusReq : public qx_usb::dfu::requests::UploadReq

@@ -7,8 +7,13 @@
 // whatever tree they came from.
 //
 // Typed interfaces (for example DFU) plug in through their own factory:
-// derive from FakeInterfaceFab and override makeInterface, derive the
-// interface from FakeInterfaceNode and override makeUnit.
+// derive from FakeInterfaceFab (with the typed key) and override
+// makeInterface; derive the interface from the typed face and
+// FakeInterfaceNode, override makeUnit, and override readClassDescriptors
+// (FakeInterfaceNode overrides it too, so the final one must be chosen);
+// derive the unit from the typed face and FakeUnitNode. Control transfers
+// of every unit go to FakeUsbDevice::controlHandler, which sees the unit
+// (interface number, alternate setting) and the request.
 
 #include "usbfake/fake_specs.h"
 #include "usbfake/fake_usb_device.h"
