@@ -1,0 +1,29 @@
+#include "usb/libusb/libusb_bus_reset.h"
+
+#include "usb/libusb/libusb_device_handle.h"
+#include "usb/usb_error.h"
+
+#include <libusb.h>
+
+namespace qx_usb
+{
+namespace libusb
+{
+
+LibUsbBusReset::LibUsbBusReset(const QSharedPointer<LibUsbDeviceHandle>& a_handle) : m_handle(a_handle)
+{
+}
+
+LibUsbBusReset::~LibUsbBusReset() = default;
+
+int LibUsbBusReset::reset()
+{
+    if (m_handle.isNull() || m_handle->handle() == nullptr)
+    {
+        return UsbErrorNoDevice;
+    }
+    return libusb_reset_device(m_handle->handle());
+}
+
+} // namespace libusb
+} // namespace qx_usb

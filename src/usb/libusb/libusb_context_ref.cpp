@@ -1,0 +1,142 @@
+#include "usb/libusb/libusb_context_ref.h"
+
+#include "utilities/mutex.h"
+
+#include <utility>
+
+namespace qx_usb
+{
+namespace libusb
+{
+
+namespace
+{
+
+struct ProcessContext
+{
+    NUtilities::CMutexLong lock;
+    libusb_context* context = nullptr;
+    int useCount = 0;
+    unsigned contextsMade = 0;
+};
+
+ProcessContext& processState()
+{
+    static ProcessContext state;
+    return state;
+}
+
+class Locked
+{
+public:
+    explicit Locked(ProcessContext& a_state) : m_state(a_state)
+    {
+        m_state.lock.lock();
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked()
+    {
+        m_state.lock.unlock();
+    }
+
+private:
+    ProcessContext& m_state;
+};
+
+} // namespace
+
+LibUsbContextRef::LibUsbContextRef(const LibUsbContextRef& a_other)
+{
+    ProcessContext& state = processState();
+    Locked locked(state);
+    // A reference keeps its context alive, so a held one is the process's.
+    if (a_other.m_context != nullptr && a_other.m_context == state.context)
+    {
+        ++state.useCount;
+        m_context = state.context;
+    }
+}
+
+LibUsbContextRef& LibUsbContextRef::operator=(const LibUsbContextRef& a_other)
+{
+    if (this != &a_other && m_context != a_other.m_context)
+    {
+        // Taken before the old one goes, so that a context both refer to
+        // does not end in between.
+        LibUsbContextRef shared(a_other);
+        release();
+        std::swap(m_context, shared.m_context);
+    }
+    return *this;
+}
+
+LibUsbContextRef::~LibUsbContextRef()
+{
+    release();
+}
+
+int LibUsbContextRef::acquire()
+{
+    release();
+    ProcessContext& state = processState();
+    Locked locked(state);
+    int result = 0;
+    if (state.context == nullptr)
+    {
+        libusb_context* context = nullptr;
+        result = libusb_init(&context);
+        if (result != 0)
+        {
+            return result;
+        }
+        state.context = context;
+        state.useCount = 0;
+        ++state.contextsMade;
+    }
+    ++state.useCount;
+    m_context = state.context;
+    return result;
+}
+
+void LibUsbContextRef::release()
+{
+    if (m_context == nullptr)
+    {
+        return;
+    }
+    ProcessContext& state = processState();
+    Locked locked(state);
+    m_context = nullptr;
+    if (--state.useCount <= 0)
+    {
+        libusb_context* context = state.context;
+        state.context = nullptr;
+        state.useCount = 0;
+        libusb_exit(context);
+    }
+}
+
+int LibUsbContextRef::useCount()
+{
+    ProcessContext& state = processState();
+    Locked locked(state);
+    return state.useCount;
+}
+
+libusb_context* LibUsbContextRef::processContext()
+{
+    ProcessContext& state = processState();
+    Locked locked(state);
+    return state.context;
+}
+
+unsigned LibUsbContextRef::contextsMade()
+{
+    ProcessContext& state = processState();
+    Locked locked(state);
+    return state.contextsMade;
+}
+
+} // namespace libusb
+} // namespace qx_usb

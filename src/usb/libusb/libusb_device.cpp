@@ -1,0 +1,112 @@
+#include "usb/libusb/libusb_device.h"
+
+#include "usb/libusb/libusb_configuration.h"
+#include "usb/libusb/libusb_device_handle.h"
+#include "usb/libusb/string_descriptors.h"
+#include "usb/usb_error.h"
+
+#include <libusb.h>
+
+namespace qx_usb
+{
+namespace libusb
+{
+
+namespace
+{
+const uint8_t DescriptorTypeString = 3;
+}
+
+LibUsbDevice::LibUsbDevice(const QSharedPointer<LibUsbDeviceHandle>& a_handle,
+                           qx_usb::interfaces::UsbInterfaceFabSet* a_fabSet)
+    : UsbDeviceIf(a_fabSet), m_handle(a_handle)
+{
+}
+
+LibUsbDevice::~LibUsbDevice()
+{
+    m_handle.reset();
+}
+
+int LibUsbDevice::reset()
+{
+    const QSharedPointer<LibUsbDeviceHandle> handle = m_handle;
+    if (handle.isNull() || handle->handle() == nullptr)
+    {
+        return UsbErrorNoDevice;
+    }
+    return libusb_reset_device(handle->handle());
+}
+
+uint8_t LibUsbDevice::getBusAddress() const
+{
+    if (m_handle.isNull() || m_handle->device() == nullptr)
+    {
+        return 0;
+    }
+    return libusb_get_device_address(m_handle->device());
+}
+
+std::string LibUsbDevice::getStringDescriptor(uint16_t a_languageId, uint8_t a_index)
+{
+    return getStringDescriptorAscii(m_handle.isNull() ? nullptr : m_handle->handle(), a_index, a_languageId);
+}
+
+int LibUsbDevice::setStringDescriptor(uint16_t a_languageId, uint8_t a_index, const std::string& a_text)
+{
+    return qx_usb::libusb::setStringDescriptor(m_handle.isNull() ? nullptr : m_handle->handle(), a_index,
+                                               a_languageId, a_text);
+}
+
+int LibUsbDevice::readDeviceDescriptor()
+{
+    if (m_handle.isNull() || m_handle->device() == nullptr)
+    {
+        return 1;
+    }
+    libusb_device_descriptor source;
+    if (libusb_get_device_descriptor(m_handle->device(), &source) != 0)
+    {
+        return 1;
+    }
+    qx_usb::descriptors::DeviceDescriptor& target = deviceDescriptor;
+    target.bLength = source.bLength;
+    target.bDescriptorType = source.bDescriptorType;
+    target.bcdUSB = source.bcdUSB;
+    target.bDeviceClass = source.bDeviceClass;
+    target.bDeviceSubClass = source.bDeviceSubClass;
+    target.bDeviceProtocol = source.bDeviceProtocol;
+    target.bMaxPacketSize0 = source.bMaxPacketSize0;
+    target.idVendor = source.idVendor;
+    target.idProduct = source.idProduct;
+    target.bcdDevice = source.bcdDevice;
+    target.iManufacturer = source.iManufacturer;
+    target.iProduct = source.iProduct;
+    target.iSerialNumber = source.iSerialNumber;
+    target.bNumConfigurations = source.bNumConfigurations;
+    return 0;
+}
+
+int LibUsbDevice::getLanguageIds()
+{
+    qx_usb::libusb::getLanguageIds(m_handle.isNull() ? nullptr : m_handle->handle(), DescriptorTypeString,
+                                   languageIds);
+    return 0;
+}
+
+int LibUsbDevice::readStrings(uint16_t a_languageId)
+{
+    libusb_device_handle* handle = m_handle.isNull() ? nullptr : m_handle->handle();
+    deviceDescriptor.manufacturerText = getStringDescriptorAscii(handle, deviceDescriptor.iManufacturer, a_languageId);
+    deviceDescriptor.productText = getStringDescriptorAscii(handle, deviceDescriptor.iProduct, a_languageId);
+    deviceDescriptor.serialNumberText = getStringDescriptorAscii(handle, deviceDescriptor.iSerialNumber, a_languageId);
+    return 0;
+}
+
+QSharedPointer<qx_usb::interfaces::UsbConfigurationIf> LibUsbDevice::createConfiguration(uint8_t a_index)
+{
+    return QSharedPointer<qx_usb::interfaces::UsbConfigurationIf>(new LibUsbConfiguration(m_handle, a_index, fabSet));
+}
+
+} // namespace libusb
+} // namespace qx_usb
