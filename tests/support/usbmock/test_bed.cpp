@@ -17,11 +17,43 @@
 #include "usbmock/bed_state.h"
 #include "usbmock/descriptors.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define QFT_USBMOCK_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QFT_USBMOCK_TSAN 1
+#endif
+#endif
+
+#ifdef QFT_USBMOCK_TSAN
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace NUsbMock
 {
 
 namespace
 {
+
+// A new test bed starts umockdev's worker thread and hands it its state
+// under GLib locks and atomics that ThreadSanitizer cannot see (GLib is not
+// instrumented): it would report races inside umockdev. Our own accesses
+// happen elsewhere, so the calling thread's accesses are left unchecked
+// for the duration of that call only.
+class CUncheckedByTsan
+{
+public:
+#ifdef QFT_USBMOCK_TSAN
+    CUncheckedByTsan() { __tsan_ignore_thread_begin(); }
+    ~CUncheckedByTsan() { __tsan_ignore_thread_end(); }
+#else
+    CUncheckedByTsan() {}
+    ~CUncheckedByTsan() {}
+#endif
+    CUncheckedByTsan(const CUncheckedByTsan&) = delete;
+    CUncheckedByTsan& operator=(const CUncheckedByTsan&) = delete;
+};
 
 // Only one umockdev test bed can own the process (it sets UMOCKDEV_DIR).
 std::mutex g_oLiveMutex;
@@ -714,7 +746,10 @@ void CBedState::setAttribute(const std::shared_ptr<CDeviceCore>& a_poCore, unsig
         strSysPath = a_poCore->m_strSysPath;
     }
     if (m_poTestbed)
+    {
+        CUncheckedByTsan oUnchecked;
         umockdev_testbed_set_attribute(m_poTestbed, strSysPath.c_str(), a_pcName, a_strValue.c_str());
+    }
 }
 
 bool CBedState::unplugLocked(int a_iDevice)
@@ -728,18 +763,27 @@ bool CBedState::unplugLocked(int a_iDevice)
         std::lock_guard<std::mutex> oLock(poCore->m_oMutex);
         if (!poCore->m_bPlugged)
             return false;
-        // The device is gone first; the kernel tells user space after.
+        strSysPath = poCore->m_strSysPath;
+        strNode = poCore->m_strNode;
+    }
+    // umockdev_testbed_remove_device() sends no uevent, and the "remove"
+    // must go out while the device's properties can still be read. It also
+    // goes out before pending transfers end: umockdev 0.17 exits the process
+    // when a libusb context that a test ends on such a transfer closes its
+    // monitor in the middle of a uevent.
+    {
+        CUncheckedByTsan oUnchecked;
+        umockdev_testbed_uevent(m_poTestbed, strSysPath.c_str(), "remove");
+        umockdev_testbed_remove_device(m_poTestbed, strSysPath.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> oLock(poCore->m_oMutex);
         poCore->m_bPlugged = false;
         ++poCore->m_uiGeneration;
         poCore->disconnectClients();
-        strSysPath = poCore->m_strSysPath;
-        strNode = poCore->m_strNode;
         poCore->m_strNode.clear();
     }
-    // umockdev_testbed_remove_device() sends no uevent, and the "remove"
-    // must go out while the device's properties can still be read.
-    umockdev_testbed_uevent(m_poTestbed, strSysPath.c_str(), "remove");
-    umockdev_testbed_remove_device(m_poTestbed, strSysPath.c_str());
+    CUncheckedByTsan oUnchecked;
     GError* poError = nullptr;
     if (!umockdev_testbed_detach_ioctl(m_poTestbed, strNode.c_str(), &poError))
         logError("detaching the ioctl handler", poError);
@@ -818,13 +862,18 @@ bool CBedState::plugLocked(int a_iDevice, std::uint8_t a_ui8NewAddress, std::vec
 
     // The handler must be in place before the node exists: libusb may open
     // it as soon as it hears of the device.
-    UMockdevIoctlBase* poIoctl = umockdev_ioctl_base_new();
-    g_signal_connect_data(poIoctl, "handle-ioctl", G_CALLBACK(onHandleIoctl),
-                          new CClosureData{poCore, uiGeneration}, freeClosureData, GConnectFlags(0));
-    g_signal_connect_data(poIoctl, "client-connected", G_CALLBACK(onClientConnected),
-                          new CClosureData{poCore, uiGeneration}, freeClosureData, GConnectFlags(0));
+    UMockdevIoctlBase* poIoctl = nullptr;
     GError* poError = nullptr;
-    bool bOk = umockdev_testbed_attach_ioctl(m_poTestbed, strNode.c_str(), poIoctl, &poError);
+    bool bOk = false;
+    {
+        CUncheckedByTsan oUnchecked;
+        poIoctl = umockdev_ioctl_base_new();
+        g_signal_connect_data(poIoctl, "handle-ioctl", G_CALLBACK(onHandleIoctl),
+                              new CClosureData{poCore, uiGeneration}, freeClosureData, GConnectFlags(0));
+        g_signal_connect_data(poIoctl, "client-connected", G_CALLBACK(onClientConnected),
+                              new CClosureData{poCore, uiGeneration}, freeClosureData, GConnectFlags(0));
+        bOk = umockdev_testbed_attach_ioctl(m_poTestbed, strNode.c_str(), poIoctl, &poError);
+    }
     if (!bOk)
         logError("attaching the ioctl handler", poError);
 
@@ -861,6 +910,7 @@ bool CBedState::plugLocked(int a_iDevice, std::uint8_t a_ui8NewAddress, std::vec
         strText += "H: descriptors=" + hexText(oBlob) + "\n";
 
         // add_from_string, not add_device: only the former creates the node.
+        CUncheckedByTsan oUnchecked;
         bOk = umockdev_testbed_add_from_string(m_poTestbed, strText.c_str(), &poError);
         if (!bOk)
         {
@@ -873,7 +923,10 @@ bool CBedState::plugLocked(int a_iDevice, std::uint8_t a_ui8NewAddress, std::vec
 
     if (!bOk)
     {
-        g_object_unref(poIoctl);
+        {
+            CUncheckedByTsan oUnchecked;
+            g_object_unref(poIoctl);
+        }
         std::lock_guard<std::mutex> oLock(poCore->m_oMutex);
         poCore->m_bPlugged = false;
         ++poCore->m_uiGeneration;
@@ -970,10 +1023,13 @@ CUsbTestBed::CUsbTestBed()
         std::fprintf(stderr, "usbmock: a second test bed while one lives is not mocked\n");
         return;
     }
-    m_poState->m_poTestbed = umockdev_testbed_new();
-    // Asked only now: umockdev caches the answer, and it is true only
-    // while a test bed redirects /sys.
-    m_poState->m_bMocked = m_poState->m_poTestbed && umockdev_in_mock_environment();
+    {
+        CUncheckedByTsan oUnchecked;
+        m_poState->m_poTestbed = umockdev_testbed_new();
+        // Asked only now: umockdev caches the answer, and it is true only
+        // while a test bed redirects /sys.
+        m_poState->m_bMocked = m_poState->m_poTestbed && umockdev_in_mock_environment();
+    }
     g_bBedAlive = m_poState->m_poTestbed != nullptr;
     g_bLiveMocked = m_poState->m_bMocked;
 }
@@ -981,41 +1037,48 @@ CUsbTestBed::CUsbTestBed()
 CUsbTestBed::~CUsbTestBed()
 {
     m_poState->stopJobs();
-    std::lock_guard<std::mutex> oLock(m_poState->m_oMutex);
-    for (const std::shared_ptr<CDeviceCore>& poCore : m_poState->m_oDevices)
+    UMockdevTestbed* poTestbed = nullptr;
     {
-        std::shared_ptr<CDeviceHandler> poHandler;
+        std::lock_guard<std::mutex> oLock(m_poState->m_oMutex);
+        for (const std::shared_ptr<CDeviceCore>& poCore : m_poState->m_oDevices)
         {
-            std::lock_guard<std::mutex> oCoreLock(poCore->m_oMutex);
-            poCore->m_bPlugged = false;
-            ++poCore->m_uiGeneration;
-            poCore->disconnectClients();
-            poHandler = poCore->m_poHandler;
-        }
-        {
-            std::lock_guard<std::mutex> oLinkLock(poHandler->m_oLinkMutex);
-            poHandler->m_poBed.reset();
-            poHandler->m_iDevice = -1;
-        }
-        if (poCore->m_poIoctl)
-        {
-            GError* poError = nullptr;
+            std::shared_ptr<CDeviceHandler> poHandler;
             std::string strNode;
             {
                 std::lock_guard<std::mutex> oCoreLock(poCore->m_oMutex);
+                poCore->m_bPlugged = false;
+                ++poCore->m_uiGeneration;
+                poCore->disconnectClients();
+                poHandler = poCore->m_poHandler;
                 strNode = poCore->m_strNode;
             }
-            if (m_poState->m_poTestbed &&
-                !umockdev_testbed_detach_ioctl(m_poState->m_poTestbed, strNode.c_str(), &poError))
-                logError("detaching the ioctl handler", poError);
-            g_object_unref(poCore->m_poIoctl);
-            poCore->m_poIoctl = nullptr;
+            {
+                std::lock_guard<std::mutex> oLinkLock(poHandler->m_oLinkMutex);
+                poHandler->m_poBed.reset();
+                poHandler->m_iDevice = -1;
+            }
+            if (poCore->m_poIoctl)
+            {
+                CUncheckedByTsan oUnchecked;
+                GError* poError = nullptr;
+                if (m_poState->m_poTestbed &&
+                    !umockdev_testbed_detach_ioctl(m_poState->m_poTestbed, strNode.c_str(), &poError))
+                    logError("detaching the ioctl handler", poError);
+                g_object_unref(poCore->m_poIoctl);
+                poCore->m_poIoctl = nullptr;
+            }
         }
-    }
-    if (m_poState->m_poTestbed)
-    {
-        g_object_unref(m_poState->m_poTestbed);
+        poTestbed = m_poState->m_poTestbed;
         m_poState->m_poTestbed = nullptr;
+    }
+    // Outside the lock: a late request of umockdev's worker may still wait
+    // for it while the test bed winds its worker down.
+    if (poTestbed)
+    {
+        {
+            CUncheckedByTsan oUnchecked;
+            g_object_unref(poTestbed);
+        }
         std::lock_guard<std::mutex> oLive(g_oLiveMutex);
         g_bBedAlive = false;
     }

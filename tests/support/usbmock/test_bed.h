@@ -46,8 +46,22 @@ struct CMockDeviceSettings
 //    CMakeLists.txt); without it isMocked() is false and the test should skip.
 //  - Create the test bed before anything opens libusb, and exit every libusb
 //    context before the test bed goes.
+//  - Let scheduled plugs and unplugs finish (waitForScheduled) before a
+//    libusb context exits: umockdev 0.17 ends the whole process when a
+//    uevent goes out while libusb closes its uevent monitor.
 //  - One test bed at a time per process: a second one while the first
 //    lives is not mocked.
+//  - Handler callbacks must not call the test bed's methods other than
+//    through CDeviceHandler::requestReplug / requestUnplug.
+//
+//     NUsbMock::CUsbTestBed oBed;                      // first of all
+//     auto poDevice = std::make_shared<CMyDevice>();   // a CDeviceHandler
+//     int iDevice = oBed.addDevice(1, 5, NUsbMock::buildDescriptors(oDescription),
+//                                  NUsbMock::E_SPEED_HIGH, poDevice);
+//     libusb_init(&poContext);                         // sees bus 1, address 5
+//     ...
+//     oBed.replugDevice(iDevice, 6);                   // re-enumerates as 1/6
+//     libusb_exit(poContext);                          // before oBed goes
 class CUsbTestBed
 {
 public:

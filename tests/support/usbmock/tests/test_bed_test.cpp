@@ -184,6 +184,7 @@ protected:
 
     void TearDown() override
     {
+        EXPECT_TRUE(m_oBed.waitForScheduled(2000));
         for (libusb_device_handle* poHandle : m_oHandles)
             libusb_close(poHandle);
         if (m_poContext)
