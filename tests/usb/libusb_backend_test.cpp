@@ -8,6 +8,7 @@
 #include "usb/libusb/libusb_bus_reset.h"
 #include "usb/libusb/libusb_context_ref.h"
 #include "usb/libusb/libusb_device.h"
+#include "usb/libusb/libusb_device_handle.h"
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/libusb_interface.h"
 #include "usb/libusb/libusb_interface_dfu.h"
@@ -558,6 +559,28 @@ TEST_F(LibUsbBackend, DeviceHeldByACallerKeepsItsContextAlive)
     keptUnit.reset();
     kept.reset();
     EXPECT_EQ(LibUsbContextRef::processContext(), nullptr);
+}
+
+TEST_F(LibUsbBackend, StandAloneHandleOpensTheDeviceAndHoldsTheContext)
+{
+    ASSERT_GE(plug(makeDevice()), 0);
+    ASSERT_EQ(scan(), 0);
+    const auto* device = dynamic_cast<qx_usb::libusb::LibUsbDevice*>(onlyDevice().data());
+    ASSERT_NE(device, nullptr);
+    libusb_device* const usbDevice = device->deviceHandle()->device();
+    // The device object keeps the libusb device while the handle opens it.
+    const QSharedPointer<UsbDeviceIf> keep = onlyDevice();
+    qx_usb::libusb::LibUsbContextRef context;
+    ASSERT_EQ(context.acquire(), 0);
+    qx_usb::libusb::LibUsbHandle handle(context, usbDevice);
+    ASSERT_NE(handle.handle(), nullptr);
+    context.release();
+    filter.reset();
+    EXPECT_NE(LibUsbContextRef::processContext(), nullptr);
+    uint8_t bytes[18] = {};
+    EXPECT_EQ(libusb_get_descriptor(handle.handle(), LIBUSB_DT_DEVICE, 0, bytes, sizeof(bytes)), 18);
+    EXPECT_EQ(handle.open(context, usbDevice), qx_usb::UsbErrorInvalidParam);
+    EXPECT_EQ(handle.handle(), nullptr);
 }
 
 class ObservedHost : public LibUsbHost
