@@ -2,10 +2,36 @@
 
 #include "usb/dfu/dfu_requests.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <cstdio>
 
 namespace dfutest
 {
+
+namespace
+{
+
+// The tests' settings live in a directory of their own, never in the
+// user's.
+class SettingsSandbox : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_directory.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_directory.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_directory.path());
+    }
+
+private:
+    QTemporaryDir m_directory;
+};
+
+::testing::Environment* const settingsSandbox = ::testing::AddGlobalTestEnvironment(new SettingsSandbox);
+
+} // namespace
 
 using namespace qx_usb::dfu::requests;
 
@@ -84,6 +110,26 @@ DfuDeviceFixture::DfuDeviceFixture(const usbfake::DfuDeviceLayout& a_layout)
     fake = bus->addDevice(usbfake::dfuDevice(a_layout));
     filter.scan(new usbfake::FakeHost(fabSet.get(), bus), 0x0407);
     qx_usb::dfu::findDfuDevices(filter, devices);
+}
+
+void DfuDeviceFixture::script(std::deque<usbfake::ScriptedReply> a_replies)
+{
+    answerWith(usbfake::scriptedReplies(std::move(a_replies)));
+}
+
+void DfuDeviceFixture::answerWith(usbfake::ControlHandler a_handler)
+{
+    usbfake::FakeUsbDevice* device = fake.get();
+    int* inactive = &inactiveSends;
+    fake->controlHandler = [device, inactive, a_handler](usbfake::FakeUnitNode& a_unit,
+                                                         qx_usb::requests::DeviceRequest& a_request) {
+        const auto active = device->activeAltSetting.find(a_unit.descriptor.bInterfaceNumber);
+        if (active == device->activeAltSetting.end() || active->second != a_unit.descriptor.bAlternateSetting)
+        {
+            ++*inactive;
+        }
+        return a_handler(a_unit, a_request);
+    };
 }
 
 std::vector<std::string> DfuDeviceFixture::takeTransfers()

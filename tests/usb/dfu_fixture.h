@@ -39,10 +39,11 @@ class DfuDeviceFixture : public ::testing::Test
 protected:
     explicit DfuDeviceFixture(const usbfake::DfuDeviceLayout& a_layout = usbfake::DfuDeviceLayout());
 
-    void script(std::deque<usbfake::ScriptedReply> a_replies)
-    {
-        fake->controlHandler = usbfake::scriptedReplies(std::move(a_replies));
-    }
+    // Answers from the script in order; every transfer also counts into
+    // inactiveSends when its unit's alternate setting was not the active
+    // one of its interface.
+    void script(std::deque<usbfake::ScriptedReply> a_replies);
+    void answerWith(usbfake::ControlHandler a_handler);
     qx_usb::dfu::DfuDevice& dfu()
     {
         return devices.front();
@@ -56,6 +57,7 @@ protected:
     qx_usb::UsbFilter filter;
     std::shared_ptr<usbfake::FakeUsbDevice> fake;
     std::list<qx_usb::dfu::DfuDevice> devices;
+    int inactiveSends = 0;
 
 private:
     size_t m_taken = 0;

@@ -1,0 +1,101 @@
+// The two waits that follow the device's poll time-out, against a device
+// that stays busy and asks for the longest poll time-out there is (about
+// 4.7 hours): each operation has to give up at its own limit.
+
+#include "dfu_fixture.h"
+
+#include "platform/clock.h"
+#include "usb/dfu/dfu_requests.h"
+#include "usb/dfu/dfu_state.h"
+#include "usb/dfu/progress_callback.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace dfutest;
+
+namespace
+{
+
+constexpr uint32_t LongestPollTimeout = 0xFFFFFF;
+
+class CountingProgress : public qx_usb::dfu::ProgressCallBackIf
+{
+public:
+    void onProgress(int a_value) override
+    {
+        if (a_value < last)
+        {
+            decreased = true;
+        }
+        last = a_value;
+        ++calls;
+    }
+    int last = 0;
+    int calls = 0;
+    bool decreased = false;
+};
+
+// Accepts every host-to-device request and answers every status request
+// with dfuDNBUSY and the longest poll time-out, until an abort.
+class StuckDevice : public DfuDeviceFixture
+{
+protected:
+    StuckDevice()
+    {
+        answerWith([this](usbfake::FakeUnitNode&, qx_usb::requests::DeviceRequest& a_request) -> int {
+            if (a_request.bRequest == qx_usb::dfu::requests::DFU_ABORT)
+            {
+                aborted = true;
+            }
+            if ((a_request.bmRequestType & 0x80) == 0)
+            {
+                return a_request.wLength;
+            }
+            const uint8_t state = aborted ? qx_usb::dfu::dfuIDLE : qx_usb::dfu::dfuDNBUSY;
+            const uint32_t poll = aborted ? 0 : LongestPollTimeout;
+            const uint8_t reply[6] = {0, static_cast<uint8_t>(poll), static_cast<uint8_t>(poll >> 8),
+                                      static_cast<uint8_t>(poll >> 16), state, 0};
+            std::copy(reply, reply + 6, a_request.data());
+            return 6;
+        });
+    }
+    bool aborted = false;
+};
+
+} // namespace
+
+TEST_F(StuckDevice, EraseGivesUpAfterTenSeconds)
+{
+    dfu().status.bState = qx_usb::dfu::dfuIDLE;
+    CountingProgress progress;
+    const uint64_t start = NPlatform::tickMs();
+    EXPECT_EQ(dfu().erase(&progress), -1);
+    const uint64_t elapsed = NPlatform::tickMs() - start;
+    EXPECT_GE(elapsed, 9000u);
+    EXPECT_LE(elapsed, 11500u);
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(progress.decreased);
+    // The progress moved while the device worked.
+    EXPECT_GT(progress.calls, 100);
+    EXPECT_EQ(takeTransfers().back(), "0 GETSTATUS");
+    EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuIDLE);
+}
+
+TEST_F(StuckDevice, BlockIsSentAfterFiveSecondsAtTheLatest)
+{
+    const uint8_t data[] = {0xAB};
+    dfu().claimedUnit = 0;
+    dfu().status.bState = qx_usb::dfu::dfuDNBUSY;
+    dfu().status.bwPollTimeout = LongestPollTimeout;
+    const uint64_t start = NPlatform::tickMs();
+    EXPECT_EQ(dfu().downloadBlock(data, 1, 7), 6);
+    const uint64_t elapsed = NPlatform::tickMs() - start;
+    EXPECT_GE(elapsed, 4000u);
+    EXPECT_LE(elapsed, 6500u);
+    const std::vector<std::string> sent = takeTransfers();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[sent.size() - 3], "0 DNLOAD 9 AB");
+    EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuDNBUSY);
+}
