@@ -67,7 +67,8 @@ public:
     // One control transfer on endpoint 0. a_pui8Data holds
     // a_oSetup.m_ui16Length bytes: the host's data for an OUT transfer;
     // zeros for an IN transfer, to be filled by the device (a longer
-    // length in the result is cut to wLength).
+    // length in the result is cut to wLength). An OUT data stage that ends
+    // E_STATUS_OK counts as taken whole, whatever length the result names.
     virtual CTransferResult controlTransfer(const CSetupPacket& a_oSetup, std::uint8_t* a_pui8Data) = 0;
 
     // A bulk or interrupt transfer; a_ui8Endpoint bit 7 tells the direction.
