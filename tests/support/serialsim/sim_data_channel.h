@@ -87,7 +87,10 @@ public:
     static constexpr std::uint16_t TAG_EXTENDED_DEVICE_ID = 0xFFFE;
 
     // Installs itself as the device's channel 1 handler; the destructor
-    // removes it again.
+    // removes it again and drops answers still waiting for their delay.
+    // The device may be delivering to it at that moment, so destroy it only
+    // once the program has stopped sending (its link closed), as a test
+    // fixture does when it declares device, channel and link in that order.
     explicit CSimDataChannel(CSimulatedDevice& a_roDevice);
     ~CSimDataChannel() override;
     CSimDataChannel(const CSimDataChannel&) = delete;
