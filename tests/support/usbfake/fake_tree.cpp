@@ -69,7 +69,9 @@ int FakeUnitNode::setAltSetting()
 {
     m_device->events.push_back("setAltSetting " + std::to_string(descriptor.bInterfaceNumber) + " " +
                                std::to_string(descriptor.bAlternateSetting));
-    const int result = m_device->setAltSettingResult;
+    const int result = m_device->setAltSettingHandler
+                           ? m_device->setAltSettingHandler(descriptor.bInterfaceNumber, descriptor.bAlternateSetting)
+                           : m_device->setAltSettingResult;
     if (result == 0)
     {
         m_device->activeAltSetting[descriptor.bInterfaceNumber] = descriptor.bAlternateSetting;
@@ -172,6 +174,10 @@ FakeConfigurationNode::FakeConfigurationNode(std::shared_ptr<FakeUsbDevice> a_de
 int FakeConfigurationNode::setConfiguration()
 {
     m_device->events.push_back("setConfiguration " + std::to_string(descriptor.bConfigurationValue));
+    if (m_device->setConfigurationHandler)
+    {
+        return m_device->setConfigurationHandler(descriptor.bConfigurationValue);
+    }
     return m_device->setConfigurationResult;
 }
 
@@ -349,6 +355,10 @@ UsbHostControllerIf* FakeHost::createHostController()
     if (m_bus->controllerFails)
     {
         return nullptr;
+    }
+    if (m_bus->beforeListing)
+    {
+        m_bus->beforeListing();
     }
     return new FakeHostController(m_bus, fabSet);
 }

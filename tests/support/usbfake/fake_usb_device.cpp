@@ -104,6 +104,10 @@ std::string FakeUsbDevice::getString(uint16_t a_languageId, uint8_t a_index)
         return std::string();
     }
     stringRequests.emplace_back(a_languageId, a_index);
+    if (stringHandler)
+    {
+        return stringHandler(a_languageId, a_index);
+    }
     const auto found = strings.find(a_index);
     return found == strings.end() ? std::string() : found->second;
 }
@@ -115,6 +119,10 @@ int FakeUsbDevice::setString(uint16_t a_languageId, uint8_t a_index, const std::
         return -1;
     }
     events.push_back("setString " + std::to_string(a_index));
+    if (setStringHandler)
+    {
+        return setStringHandler(a_languageId, a_index, a_text);
+    }
     if (setStringResult)
     {
         return *setStringResult;

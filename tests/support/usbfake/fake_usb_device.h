@@ -98,6 +98,13 @@ public:
     std::optional<int> setStringResult;
     // Called when a device object read from this device is destroyed.
     std::function<void()> nodeDestroyed;
+    // Hooks for a device model behind the fake (for example a simulator):
+    // when set they answer in place of the plain results and the string
+    // table. The events are recorded all the same.
+    std::function<int(uint8_t a_interfaceNumber, uint8_t a_alternateSetting)> setAltSettingHandler;
+    std::function<int(uint8_t a_configurationValue)> setConfigurationHandler;
+    std::function<std::string(uint16_t a_languageId, uint8_t a_index)> stringHandler;
+    std::function<int(uint16_t a_languageId, uint8_t a_index, const std::string& a_text)> setStringHandler;
 
     // What was asked of the device.
     std::vector<ControlTransfer> transfers;
@@ -130,6 +137,9 @@ public:
     int closeResult = 0;
     int openResult = 0;
     bool controllerFails = false;
+    // Called before a controller lists the devices, so that a device model
+    // can plug devices in or out first.
+    std::function<void()> beforeListing;
     int refreshResult = 0;
 
     // "host 1 close", "host 1 open", "host 1 createHostController",
