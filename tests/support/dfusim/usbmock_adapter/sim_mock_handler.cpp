@@ -1,0 +1,93 @@
+#include "dfusim/usbmock_adapter/sim_mock_handler.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace NDfuSim
+{
+
+CDfuSimMockHandler::CDfuSimMockHandler(CDfuSimDevice& a_roDevice) : m_roDevice(a_roDevice)
+{
+    m_roDevice.configure([](CDfuSimConfig& a_roConfig) {
+        a_roConfig.m_ui32AbsentMs = std::max(a_roConfig.m_ui32AbsentMs, MIN_ABSENT_MS);
+    });
+    m_roDevice.setReenumerationHandler([this](const CReenumeration& a_roNote) { onReenumeration(a_roNote); });
+}
+
+CDfuSimMockHandler::~CDfuSimMockHandler()
+{
+    m_roDevice.setReenumerationHandler(nullptr);
+}
+
+NUsbMock::CMockDeviceSettings CDfuSimMockHandler::settings(std::uint8_t a_ui8Bus) const
+{
+    NUsbMock::CMockDeviceSettings oSettings;
+    oSettings.m_ui8Bus = a_ui8Bus;
+    oSettings.m_ui8Address = m_roDevice.busAddress();
+    oSettings.m_eSpeed = NUsbMock::E_SPEED_FULL;
+    oSettings.m_oDescriptors = m_roDevice.descriptors();
+    return oSettings;
+}
+
+NUsbMock::CTransferResult CDfuSimMockHandler::controlTransfer(const NUsbMock::CSetupPacket& a_roSetup,
+                                                              std::uint8_t* a_pui8Data)
+{
+    CControlSetup oSetup;
+    oSetup.m_ui8RequestType = a_roSetup.m_ui8RequestType;
+    oSetup.m_ui8Request = a_roSetup.m_ui8Request;
+    oSetup.m_ui16Value = a_roSetup.m_ui16Value;
+    oSetup.m_ui16Index = a_roSetup.m_ui16Index;
+    oSetup.m_ui16Length = a_roSetup.m_ui16Length;
+    const int iResult = m_roDevice.controlTransfer(oSetup, a_pui8Data);
+    if (iResult >= 0)
+    {
+        return NUsbMock::CTransferResult::ok(static_cast<std::uint32_t>(iResult));
+    }
+    switch (iResult)
+    {
+    case LIBUSB_ERROR_PIPE:
+        return NUsbMock::CTransferResult::stall();
+    case LIBUSB_ERROR_NO_DEVICE:
+        return NUsbMock::CTransferResult::noDevice();
+    case LIBUSB_ERROR_TIMEOUT:
+        return NUsbMock::CTransferResult::timeout();
+    default:
+        return NUsbMock::CTransferResult::ioError();
+    }
+}
+
+int CDfuSimMockHandler::onSetInterface(std::uint8_t a_ui8Interface, std::uint8_t a_ui8AlternateSetting)
+{
+    return m_roDevice.selectAlternateSetting(a_ui8Interface, a_ui8AlternateSetting) ? 0 : EINVAL;
+}
+
+int CDfuSimMockHandler::onSetConfiguration(std::uint8_t a_ui8Configuration)
+{
+    CControlSetup oSetup;
+    oSetup.m_ui8Request = E_STD_SET_CONFIGURATION;
+    oSetup.m_ui16Value = a_ui8Configuration;
+    const int iResult = m_roDevice.controlTransfer(oSetup, nullptr);
+    return iResult == LIBUSB_ERROR_NO_DEVICE ? ENODEV : (iResult < 0 ? EINVAL : 0);
+}
+
+int CDfuSimMockHandler::onReset()
+{
+    // libusb reports ENODEV from the reset as "not found": the device has
+    // to be looked for again, as after a real re-enumeration.
+    const int iResult = m_roDevice.usbReset();
+    if (iResult == 0)
+    {
+        return 0;
+    }
+    return iResult == LIBUSB_ERROR_NOT_FOUND || iResult == LIBUSB_ERROR_NO_DEVICE ? ENODEV : EIO;
+}
+
+void CDfuSimMockHandler::onReenumeration(const CReenumeration& a_roNote)
+{
+    requestReplug(a_roNote.m_ui8NewAddress, a_roNote.m_ui32DisconnectDelayMs, a_roNote.m_ui32AbsentMs,
+                  m_roDevice.descriptors(a_roNote.m_eNewMode));
+}
+
+} // namespace NDfuSim
