@@ -49,7 +49,7 @@ enum EEarlyRequest
     E_EARLY_WAIT
 };
 
-// One contiguous piece of the firmware memory.
+// One contiguous range of the firmware memory.
 struct CFlashRegion
 {
     std::uint32_t m_ui32Address = 0;
