@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -76,31 +77,11 @@ void CVariant::freeHeap()
         delete m_uValue.poAlarmLogEntry;
         m_uValue.poAlarmLogEntry = nullptr;
         break;
-    case E_TYPE_UI64ARRAY:
-        delete m_uValue.poUI64Array;
-        m_uValue.poUI64Array = nullptr;
-        break;
-    case E_TYPE_F64ARRAY:
-        delete m_uValue.poF64Array;
-        m_uValue.poF64Array = nullptr;
-        break;
-    case E_TYPE_F32ARRAY:
-        delete m_uValue.poF32Array;
-        m_uValue.poF32Array = nullptr;
-        break;
-    case E_TYPE_UI8ARRAY:
-        delete m_uValue.poUI8Array;
-        m_uValue.poUI8Array = nullptr;
-        break;
-    case E_TYPE_UI16ARRAY:
-        delete m_uValue.poUI16Array;
-        m_uValue.poUI16Array = nullptr;
-        break;
-    case E_TYPE_UI32ARRAY:
-        delete m_uValue.poUI32Array;
-        m_uValue.poUI32Array = nullptr;
-        break;
     default:
+        (void)visitArrayMember(m_eType, [this](auto a_pMember) {
+            delete (m_uValue.*a_pMember);
+            m_uValue.*a_pMember = nullptr;
+        });
         break;
     }
 }
@@ -108,43 +89,19 @@ void CVariant::freeHeap()
 void CVariant::setUpType(EType a_eType, quint32 a_ui32Count)
 {
     m_eType = a_eType;
+    m_ui32Count = 0;
     switch (a_eType)
     {
     case E_TYPE_ERRORLISTENTRY:
         m_uValue.poErrorListEntry = new TErrorListEntry();
-        m_ui32Count = 0;
         break;
     case E_TYPE_ALARMLOGENTRY:
         m_uValue.poAlarmLogEntry = new TAlarmLogEntry();
-        m_ui32Count = 0;
-        break;
-    case E_TYPE_UI64ARRAY:
-        m_uValue.poUI64Array = nullptr;
-        m_ui32Count = a_ui32Count;
-        break;
-    case E_TYPE_F64ARRAY:
-        m_uValue.poF64Array = nullptr;
-        m_ui32Count = a_ui32Count;
-        break;
-    case E_TYPE_F32ARRAY:
-        m_uValue.poF32Array = nullptr;
-        m_ui32Count = a_ui32Count;
-        break;
-    case E_TYPE_UI8ARRAY:
-        m_uValue.poUI8Array = nullptr;
-        m_ui32Count = a_ui32Count;
-        break;
-    case E_TYPE_UI16ARRAY:
-        m_uValue.poUI16Array = nullptr;
-        m_ui32Count = a_ui32Count;
-        break;
-    case E_TYPE_UI32ARRAY:
-        m_uValue.poUI32Array = nullptr;
-        m_ui32Count = a_ui32Count;
         break;
     default:
         // Inline types keep the payload bytes as they were.
-        m_ui32Count = 0;
+        if (visitArrayMember(a_eType, [this](auto a_pMember) { m_uValue.*a_pMember = nullptr; }))
+            m_ui32Count = a_ui32Count;
         break;
     }
 }
@@ -171,31 +128,12 @@ void CVariant::copyPayloadFrom(const CVariant& a_roOther)
     case E_TYPE_ALARMLOGENTRY:
         m_uValue.poAlarmLogEntry = new TAlarmLogEntry(*a_roOther.m_uValue.poAlarmLogEntry);
         break;
-    case E_TYPE_UI64ARRAY:
-        if (a_roOther.m_uValue.poUI64Array != nullptr)
-            m_uValue.poUI64Array = new QVector<quint64>(*a_roOther.m_uValue.poUI64Array);
-        break;
-    case E_TYPE_F64ARRAY:
-        if (a_roOther.m_uValue.poF64Array != nullptr)
-            m_uValue.poF64Array = new QVector<double>(*a_roOther.m_uValue.poF64Array);
-        break;
-    case E_TYPE_F32ARRAY:
-        if (a_roOther.m_uValue.poF32Array != nullptr)
-            m_uValue.poF32Array = new QVector<float>(*a_roOther.m_uValue.poF32Array);
-        break;
-    case E_TYPE_UI8ARRAY:
-        if (a_roOther.m_uValue.poUI8Array != nullptr)
-            m_uValue.poUI8Array = new QVector<quint8>(*a_roOther.m_uValue.poUI8Array);
-        break;
-    case E_TYPE_UI16ARRAY:
-        if (a_roOther.m_uValue.poUI16Array != nullptr)
-            m_uValue.poUI16Array = new QVector<quint16>(*a_roOther.m_uValue.poUI16Array);
-        break;
-    case E_TYPE_UI32ARRAY:
-        if (a_roOther.m_uValue.poUI32Array != nullptr)
-            m_uValue.poUI32Array = new QVector<quint32>(*a_roOther.m_uValue.poUI32Array);
-        break;
     default:
+        (void)visitArrayMember(m_eType, [this, &a_roOther](auto a_pMember) {
+            const auto* poVector = a_roOther.m_uValue.*a_pMember;
+            if (poVector != nullptr)
+                m_uValue.*a_pMember = new std::remove_const_t<std::remove_pointer_t<decltype(poVector)>>(*poVector);
+        });
         break;
     }
 }
@@ -231,23 +169,9 @@ void CVariant::clear()
 
 bool CVariant::hasVector() const
 {
-    switch (m_eType)
-    {
-    case E_TYPE_UI64ARRAY:
-        return m_uValue.poUI64Array != nullptr;
-    case E_TYPE_F64ARRAY:
-        return m_uValue.poF64Array != nullptr;
-    case E_TYPE_F32ARRAY:
-        return m_uValue.poF32Array != nullptr;
-    case E_TYPE_UI8ARRAY:
-        return m_uValue.poUI8Array != nullptr;
-    case E_TYPE_UI16ARRAY:
-        return m_uValue.poUI16Array != nullptr;
-    case E_TYPE_UI32ARRAY:
-        return m_uValue.poUI32Array != nullptr;
-    default:
-        return false;
-    }
+    bool bHas = false;
+    (void)visitArrayMember(m_eType, [this, &bHas](auto a_pMember) { bHas = m_uValue.*a_pMember != nullptr; });
+    return bHas;
 }
 
 bool CVariant::isArrayType(EType a_eType)
@@ -283,92 +207,112 @@ QFT_VARIANT_SCALAR(F64, double, f64, E_TYPE_F64)
 
 // Records.
 
+template <typename TRecord>
+void CVariant::setRecord(EType a_eType, TRecord UValue::*a_pMember, const TRecord& a_roValue)
+{
+    becomeType(a_eType);
+    m_uValue.*a_pMember = a_roValue;
+}
+
+template <typename TRecord>
+void CVariant::setHeapRecord(EType a_eType, TRecord* UValue::*a_pMember, const TRecord& a_roValue)
+{
+    becomeType(a_eType);
+    *(m_uValue.*a_pMember) = a_roValue;
+}
+
+template <typename TRecord>
+const TRecord& CVariant::getRecord(EType a_eType, TRecord UValue::*a_pMember, const TRecord& a_roNone) const
+{
+    return m_eType == a_eType ? m_uValue.*a_pMember : a_roNone;
+}
+
+template <typename TRecord>
+TRecord CVariant::getHeapRecord(EType a_eType, TRecord* UValue::*a_pMember) const
+{
+    return m_eType == a_eType ? *(m_uValue.*a_pMember) : TRecord();
+}
+
 void CVariant::setFiringAngle(const TFiringAngle& a_roValue)
 {
-    becomeType(E_TYPE_FIRINGANGLE);
-    m_uValue.oFiringAngle = a_roValue;
+    setRecord(E_TYPE_FIRINGANGLE, &UValue::oFiringAngle, a_roValue);
 }
 
 const TFiringAngle& CVariant::getFiringAngle() const
 {
-    return m_eType == E_TYPE_FIRINGANGLE ? m_uValue.oFiringAngle : s_oNoFiringAngle;
+    return getRecord(E_TYPE_FIRINGANGLE, &UValue::oFiringAngle, s_oNoFiringAngle);
 }
 
 void CVariant::setSpeedPoint(const TSpeedPoint& a_roValue)
 {
-    becomeType(E_TYPE_SPEEDPOINT);
-    m_uValue.oSpeedPoint = a_roValue;
+    setRecord(E_TYPE_SPEEDPOINT, &UValue::oSpeedPoint, a_roValue);
 }
 
 const TSpeedPoint& CVariant::getSpeedPoint() const
 {
-    return m_eType == E_TYPE_SPEEDPOINT ? m_uValue.oSpeedPoint : s_oNoSpeedPoint;
+    return getRecord(E_TYPE_SPEEDPOINT, &UValue::oSpeedPoint, s_oNoSpeedPoint);
 }
 
 void CVariant::setErrorListEntry(const TErrorListEntry& a_roValue)
 {
-    becomeType(E_TYPE_ERRORLISTENTRY);
-    *m_uValue.poErrorListEntry = a_roValue;
+    setHeapRecord(E_TYPE_ERRORLISTENTRY, &UValue::poErrorListEntry, a_roValue);
 }
 
 TErrorListEntry CVariant::getErrorListEntry() const
 {
-    return m_eType == E_TYPE_ERRORLISTENTRY ? *m_uValue.poErrorListEntry : TErrorListEntry();
+    return getHeapRecord(E_TYPE_ERRORLISTENTRY, &UValue::poErrorListEntry);
 }
 
 void CVariant::setAsoAngle(const TAsoAngle& a_roValue)
 {
-    becomeType(E_TYPE_ASOANGLE);
-    m_uValue.oAsoAngle = a_roValue;
+    setRecord(E_TYPE_ASOANGLE, &UValue::oAsoAngle, a_roValue);
 }
 
 const TAsoAngle& CVariant::getAsoAngle() const
 {
-    return m_eType == E_TYPE_ASOANGLE ? m_uValue.oAsoAngle : s_oNoAsoAngle;
+    return getRecord(E_TYPE_ASOANGLE, &UValue::oAsoAngle, s_oNoAsoAngle);
 }
 
 void CVariant::setAlarmLogEntry(const TAlarmLogEntry& a_roValue)
 {
-    becomeType(E_TYPE_ALARMLOGENTRY);
-    *m_uValue.poAlarmLogEntry = a_roValue;
+    setHeapRecord(E_TYPE_ALARMLOGENTRY, &UValue::poAlarmLogEntry, a_roValue);
 }
 
 TAlarmLogEntry CVariant::getAlarmLogEntry() const
 {
-    return m_eType == E_TYPE_ALARMLOGENTRY ? *m_uValue.poAlarmLogEntry : TAlarmLogEntry();
+    return getHeapRecord(E_TYPE_ALARMLOGENTRY, &UValue::poAlarmLogEntry);
 }
+
+// The by-value getters copy out before the temporary fallback ends.
 
 void CVariant::setTemperatureTimestamp(const TTemperatureTimestamp& a_roValue)
 {
-    becomeType(E_TYPE_TEMPERATURE_TIMESTAMP);
-    m_uValue.oTemperatureTimestamp = a_roValue;
+    setRecord(E_TYPE_TEMPERATURE_TIMESTAMP, &UValue::oTemperatureTimestamp, a_roValue);
 }
 
 TTemperatureTimestamp CVariant::getTemperatureTimestamp() const
 {
-    return m_eType == E_TYPE_TEMPERATURE_TIMESTAMP ? m_uValue.oTemperatureTimestamp : TTemperatureTimestamp();
+    return getRecord(E_TYPE_TEMPERATURE_TIMESTAMP, &UValue::oTemperatureTimestamp, TTemperatureTimestamp());
 }
 
 void CVariant::setDeviceId(const CDeviceID& a_roValue)
 {
-    becomeType(E_TYPE_DEVICE_ID);
-    m_uValue.oDeviceId = a_roValue;
+    setRecord(E_TYPE_DEVICE_ID, &UValue::oDeviceId, a_roValue);
 }
 
 CDeviceID CVariant::getDeviceId() const
 {
-    return m_eType == E_TYPE_DEVICE_ID ? m_uValue.oDeviceId : CDeviceID();
+    return getRecord(E_TYPE_DEVICE_ID, &UValue::oDeviceId, CDeviceID());
 }
 
 void CVariant::setVersionNumber(const NFirmware::CVersion& a_roValue)
 {
-    becomeType(E_TYPE_VERSION_NUMBER);
-    m_uValue.oVersionNumber = a_roValue;
+    setRecord(E_TYPE_VERSION_NUMBER, &UValue::oVersionNumber, a_roValue);
 }
 
 NFirmware::CVersion CVariant::getVersionNumber() const
 {
-    return m_eType == E_TYPE_VERSION_NUMBER ? m_uValue.oVersionNumber : NFirmware::CVersion();
+    return getRecord(E_TYPE_VERSION_NUMBER, &UValue::oVersionNumber, NFirmware::CVersion());
 }
 
 // Arrays.

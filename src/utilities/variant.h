@@ -202,6 +202,45 @@ private:
     void becomeType(EType a_eType);
     void copyPayloadFrom(const CVariant& a_roOther);
 
+    // Calls a_roVisitor with the union member that holds the vector of the
+    // array type a_eType; false, calling nothing, for the other types.
+    template <typename TVisitor>
+    static bool visitArrayMember(EType a_eType, const TVisitor& a_roVisitor)
+    {
+        switch (a_eType)
+        {
+        case E_TYPE_UI64ARRAY:
+            a_roVisitor(&UValue::poUI64Array);
+            return true;
+        case E_TYPE_F64ARRAY:
+            a_roVisitor(&UValue::poF64Array);
+            return true;
+        case E_TYPE_F32ARRAY:
+            a_roVisitor(&UValue::poF32Array);
+            return true;
+        case E_TYPE_UI8ARRAY:
+            a_roVisitor(&UValue::poUI8Array);
+            return true;
+        case E_TYPE_UI16ARRAY:
+            a_roVisitor(&UValue::poUI16Array);
+            return true;
+        case E_TYPE_UI32ARRAY:
+            a_roVisitor(&UValue::poUI32Array);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    template <typename TRecord>
+    void setRecord(EType a_eType, TRecord UValue::*a_pMember, const TRecord& a_roValue);
+    template <typename TRecord>
+    void setHeapRecord(EType a_eType, TRecord* UValue::*a_pMember, const TRecord& a_roValue);
+    template <typename TRecord>
+    const TRecord& getRecord(EType a_eType, TRecord UValue::*a_pMember, const TRecord& a_roNone) const;
+    template <typename TRecord>
+    TRecord getHeapRecord(EType a_eType, TRecord* UValue::*a_pMember) const;
+
     template <typename TElement>
     void setArray(EType a_eType, QVector<TElement>* UValue::*a_pMember, const TElement* a_ptElements,
         quint32 a_ui32Count);

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -81,6 +82,18 @@ QStringList readDotted(QTextStream& a_roIn, int a_iParts)
     return oParts;
 }
 
+// u8 elements go out as numbers, not characters.
+template <typename TElement>
+void writeElement(QTextStream& a_roOut, TElement a_tElement)
+{
+    a_roOut << a_tElement;
+}
+
+void writeElement(QTextStream& a_roOut, quint8 a_ui8Element)
+{
+    a_roOut << static_cast<uint>(a_ui8Element);
+}
+
 template <typename TElement>
 void writeElements(QTextStream& a_roOut, const QVector<TElement>& a_roElements)
 {
@@ -88,19 +101,20 @@ void writeElements(QTextStream& a_roOut, const QVector<TElement>& a_roElements)
     {
         if (i > 0)
             a_roOut << ' ';
-        a_roOut << a_roElements.at(i);
+        writeElement(a_roOut, a_roElements.at(i));
     }
 }
 
-template <>
-void writeElements<quint8>(QTextStream& a_roOut, const QVector<quint8>& a_roElements)
+template <typename TElement>
+TElement readElement(QTextStream& a_roIn)
 {
-    for (int i = 0; i < a_roElements.size(); ++i)
-    {
-        if (i > 0)
-            a_roOut << ' ';
-        a_roOut << static_cast<uint>(a_roElements.at(i));
-    }
+    return readNumber<TElement>(a_roIn);
+}
+
+template <>
+quint8 readElement<quint8>(QTextStream& a_roIn)
+{
+    return readU8(a_roIn);
 }
 
 template <typename TElement>
@@ -112,20 +126,7 @@ QVector<TElement> readElements(QTextStream& a_roIn, quint32 a_ui32Count)
         // Elements the text does not hold stay zero.
         if (a_roIn.status() != QTextStream::Ok)
             break;
-        oElements[i] = readNumber<TElement>(a_roIn);
-    }
-    return oElements;
-}
-
-template <>
-QVector<quint8> readElements<quint8>(QTextStream& a_roIn, quint32 a_ui32Count)
-{
-    QVector<quint8> oElements(static_cast<int>(a_ui32Count), 0);
-    for (int i = 0; i < oElements.size(); ++i)
-    {
-        if (a_roIn.status() != QTextStream::Ok)
-            break;
-        oElements[i] = readU8(a_roIn);
+        oElements[i] = readElement<TElement>(a_roIn);
     }
     return oElements;
 }
@@ -327,27 +328,7 @@ QString CVariant::valueText() const
             writeZeros(oOut, m_ui32Count);
             break;
         }
-        switch (m_eType)
-        {
-        case E_TYPE_UI64ARRAY:
-            writeElements(oOut, *m_uValue.poUI64Array);
-            break;
-        case E_TYPE_F64ARRAY:
-            writeElements(oOut, *m_uValue.poF64Array);
-            break;
-        case E_TYPE_F32ARRAY:
-            writeElements(oOut, *m_uValue.poF32Array);
-            break;
-        case E_TYPE_UI8ARRAY:
-            writeElements(oOut, *m_uValue.poUI8Array);
-            break;
-        case E_TYPE_UI16ARRAY:
-            writeElements(oOut, *m_uValue.poUI16Array);
-            break;
-        default:
-            writeElements(oOut, *m_uValue.poUI32Array);
-            break;
-        }
+        (void)visitArrayMember(m_eType, [this, &oOut](auto a_pMember) { writeElements(oOut, *(m_uValue.*a_pMember)); });
         break;
     }
     default:
@@ -512,27 +493,12 @@ CVariant CVariant::decodeFromString(const QString& a_roText)
                      << ui32Count;
             return oResult;
         }
-        switch (eType)
-        {
-        case E_TYPE_UI64ARRAY:
-            oResult.setUI64Array(readElements<quint64>(oIn, ui32Count));
-            break;
-        case E_TYPE_F64ARRAY:
-            oResult.setF64Array(readElements<double>(oIn, ui32Count));
-            break;
-        case E_TYPE_F32ARRAY:
-            oResult.setF32Array(readElements<float>(oIn, ui32Count));
-            break;
-        case E_TYPE_UI8ARRAY:
-            oResult.setUI8Array(readElements<quint8>(oIn, ui32Count));
-            break;
-        case E_TYPE_UI16ARRAY:
-            oResult.setUI16Array(readElements<quint16>(oIn, ui32Count));
-            break;
-        default:
-            oResult.setUI32Array(readElements<quint32>(oIn, ui32Count));
-            break;
-        }
+        (void)visitArrayMember(eType, [&oResult, &oIn, eType, ui32Count](auto a_pMember) {
+            using TVector = std::remove_pointer_t<std::decay_t<decltype(oResult.m_uValue.*a_pMember)>>;
+            using TElement = typename TVector::value_type;
+            const QVector<TElement> oElements = readElements<TElement>(oIn, ui32Count);
+            oResult.setArray(eType, a_pMember, oElements.constData(), static_cast<quint32>(oElements.size()));
+        });
         break;
     }
     case E_TYPE_UNKNOWN:
