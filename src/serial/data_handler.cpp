@@ -25,6 +25,18 @@ bool readAs(quint16 a_ui16Tag, CVariant::EType a_eType, quint32 a_ui32Count, con
     return true;
 }
 
+// readAs for the outputs a getter fills whole; false at once for a null
+// output.
+template <typename TOut, typename TGot>
+bool readInto(quint16 a_ui16Tag, CVariant::EType a_eType, quint32 a_ui32Count, TGot (CVariant::*a_pfGetter)() const,
+    TOut* a_ptOut)
+{
+    return a_ptOut != nullptr
+        && readAs(a_ui16Tag, a_eType, a_ui32Count, [a_pfGetter, a_ptOut](const CVariant& a_roValue) {
+               *a_ptOut = (a_roValue.*a_pfGetter)();
+           });
+}
+
 } // namespace
 
 CDataHandler* CDataHandler::instance()
@@ -189,130 +201,97 @@ bool CDataHandler::writeVariant(quint16 a_ui16Tag, const CVariant& a_roValue)
     return poHandler->sendWriteFrame(a_ui16Tag, a_roValue) && poHandler->checkStatus();
 }
 
-bool CDataHandler::write(quint16 a_ui16Tag, double a_dValue)
+template <typename TParam, typename TValue>
+bool CDataHandler::writeAs(quint16 a_ui16Tag, void (CVariant::*a_pfSetter)(TParam), const TValue& a_roValue)
 {
     CVariant oValue;
-    oValue.setF64(a_dValue);
+    (oValue.*a_pfSetter)(a_roValue);
     return writeVariant(a_ui16Tag, oValue);
+}
+
+bool CDataHandler::write(quint16 a_ui16Tag, double a_dValue)
+{
+    return writeAs(a_ui16Tag, &CVariant::setF64, a_dValue);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, float a_fValue)
 {
-    CVariant oValue;
-    oValue.setF32(a_fValue);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setF32, a_fValue);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, quint8 a_ui8Value)
 {
-    CVariant oValue;
-    oValue.setUI8(a_ui8Value);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setUI8, a_ui8Value);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, quint16 a_ui16Value)
 {
-    CVariant oValue;
-    oValue.setUI16(a_ui16Value);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setUI16, a_ui16Value);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, qint8 a_i8Value)
 {
-    CVariant oValue;
-    oValue.setI8(a_i8Value);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setI8, a_i8Value);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, const QVector<quint8>& a_roBytes)
 {
-    CVariant oValue;
-    oValue.setUI8Array(a_roBytes);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setUI8Array, a_roBytes);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, quint32 a_ui32Value)
 {
-    CVariant oValue;
-    oValue.setUI32(a_ui32Value);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setUI32, a_ui32Value);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, qint32 a_i32Value)
 {
-    CVariant oValue;
-    oValue.setI32(a_i32Value);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setI32, a_i32Value);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, const QVector<quint32>& a_roWords)
 {
-    CVariant oValue;
-    oValue.setUI32Array(a_roWords);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setUI32Array, a_roWords);
 }
 
 bool CDataHandler::write(quint16 a_ui16Tag, const QVector<float>& a_roValues)
 {
-    CVariant oValue;
-    oValue.setF32Array(a_roValues);
-    return writeVariant(a_ui16Tag, oValue);
+    return writeAs(a_ui16Tag, &CVariant::setF32Array, a_roValues);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, double* a_pdOut)
 {
-    return a_pdOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_F64, 0, [a_pdOut](const CVariant& a_roValue) {
-               *a_pdOut = a_roValue.getF64();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_F64, 0, &CVariant::getF64, a_pdOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, float* a_pfOut)
 {
-    return a_pfOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_F32, 0, [a_pfOut](const CVariant& a_roValue) {
-               *a_pfOut = a_roValue.getF32();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_F32, 0, &CVariant::getF32, a_pfOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint8* a_pui8Out)
 {
-    return a_pui8Out != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI8, 0, [a_pui8Out](const CVariant& a_roValue) {
-               *a_pui8Out = a_roValue.getUI8();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI8, 0, &CVariant::getUI8, a_pui8Out);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint16* a_pui16Out)
 {
-    return a_pui16Out != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI16, 0, [a_pui16Out](const CVariant& a_roValue) {
-               *a_pui16Out = a_roValue.getUI16();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI16, 0, &CVariant::getUI16, a_pui16Out);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QVector<quint16>* a_poOut)
 {
-    return a_poOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI16ARRAY, a_ui32Count, [a_poOut](const CVariant& a_roValue) {
-               *a_poOut = a_roValue.getUI16Array();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI16ARRAY, a_ui32Count, &CVariant::getUI16Array, a_poOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, qint8* a_pi8Out)
 {
-    return a_pi8Out != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_I8, 0, [a_pi8Out](const CVariant& a_roValue) {
-               *a_pi8Out = a_roValue.getI8();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_I8, 0, &CVariant::getI8, a_pi8Out);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QVector<quint8>* a_poOut)
 {
-    return a_poOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI8ARRAY, a_ui32Count, [a_poOut](const CVariant& a_roValue) {
-               *a_poOut = a_roValue.getUI8Array();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI8ARRAY, a_ui32Count, &CVariant::getUI8Array, a_poOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QByteArray* a_poOut)
@@ -326,58 +305,37 @@ bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QByteArray* a_po
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32* a_pui32Out)
 {
-    return a_pui32Out != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI32, 0, [a_pui32Out](const CVariant& a_roValue) {
-               *a_pui32Out = a_roValue.getUI32();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI32, 0, &CVariant::getUI32, a_pui32Out);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, qint32* a_pi32Out)
 {
-    return a_pi32Out != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_I32, 0, [a_pi32Out](const CVariant& a_roValue) {
-               *a_pi32Out = a_roValue.getI32();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_I32, 0, &CVariant::getI32, a_pi32Out);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QVector<quint32>* a_poOut)
 {
-    return a_poOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI32ARRAY, a_ui32Count, [a_poOut](const CVariant& a_roValue) {
-               *a_poOut = a_roValue.getUI32Array();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI32ARRAY, a_ui32Count, &CVariant::getUI32Array, a_poOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QVector<quint64>* a_poOut)
 {
-    return a_poOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI64ARRAY, a_ui32Count, [a_poOut](const CVariant& a_roValue) {
-               *a_poOut = a_roValue.getUI64Array();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI64ARRAY, a_ui32Count, &CVariant::getUI64Array, a_poOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint64* a_pui64Out)
 {
-    return a_pui64Out != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_UI64, 0, [a_pui64Out](const CVariant& a_roValue) {
-               *a_pui64Out = a_roValue.getUI64();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_UI64, 0, &CVariant::getUI64, a_pui64Out);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, quint32 a_ui32Count, QVector<float>* a_poOut)
 {
-    return a_poOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_F32ARRAY, a_ui32Count, [a_poOut](const CVariant& a_roValue) {
-               *a_poOut = a_roValue.getF32Array();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_F32ARRAY, a_ui32Count, &CVariant::getF32Array, a_poOut);
 }
 
 bool CDataHandler::read(quint16 a_ui16Tag, TTemperatureTimestamp* a_poOut)
 {
-    return a_poOut != nullptr
-        && readAs(a_ui16Tag, CVariant::E_TYPE_TEMPERATURE_TIMESTAMP, 0, [a_poOut](const CVariant& a_roValue) {
-               *a_poOut = a_roValue.getTemperatureTimestamp();
-           });
+    return readInto(a_ui16Tag, CVariant::E_TYPE_TEMPERATURE_TIMESTAMP, 0, &CVariant::getTemperatureTimestamp, a_poOut);
 }
 
 } // namespace NDataHandler

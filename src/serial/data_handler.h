@@ -105,6 +105,9 @@ private:
     // apart; whether the last one was taken.
     bool sendFrame(const CDataFrame& a_roFrame, bool a_bAcknowledged);
     static bool writeVariant(quint16 a_ui16Tag, const CVariant& a_roValue);
+    // writeVariant of a value the setter made from a_roValue.
+    template <typename TParam, typename TValue>
+    static bool writeAs(quint16 a_ui16Tag, void (CVariant::*a_pfSetter)(TParam), const TValue& a_roValue);
 
     std::atomic<quint32> m_ui32Channel;
     std::atomic<quint16> m_ui16ExpectedTag;
