@@ -154,17 +154,23 @@ int DfuDevice::claimFirmwareInterface()
     return selectUnit(firmwareUnit, FirmwareUnit);
 }
 
-int DfuDevice::openSession()
+int DfuDevice::enterCicUnit(UsbInterfaceUnitDfuIf*& a_cic)
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    a_cic = cicVisitor.unit;
+    if (a_cic == nullptr)
     {
         return -1;
     }
-    const int selected = selectCicInterface();
-    if (selected != 0)
+    return selectCicInterface();
+}
+
+int DfuDevice::openSession()
+{
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return selected;
+        return entered;
     }
     cic->getStatus(&status);
     if (cic->selectAddress(selector(CicSelector::SessionKey), &status) != 0)
@@ -198,30 +204,22 @@ int DfuDevice::openSession()
 
 int DfuDevice::getUpgraderType()
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     return cic->getUpgraderType(status);
 }
 
 int DfuDevice::getDeviceAddress()
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     const int result = cic->selectAddress(selector(CicSelector::DeviceAddress), &status);
     if (result < 0)
@@ -233,15 +231,11 @@ int DfuDevice::getDeviceAddress()
 
 int DfuDevice::setDeviceAddress(uint8_t a_address)
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     return cic->setDeviceAddress(a_address, status);
 }
@@ -277,15 +271,11 @@ int DfuDevice::writeDeviceAddressDescriptor()
 
 int DfuDevice::readFirmwareHeader()
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     cic->abortUnlessState(status, dfuIDLE);
     bool headerRead = false;
@@ -321,15 +311,11 @@ int DfuDevice::readFirmwareHeader()
 
 int DfuDevice::unlockDownload(const NFirmware::CHeader& a_fileHeader)
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     cic->getStatus(&status);
     int result = cic->selectAddress(selector(CicSelector::UnlockDownload), &status);
@@ -391,14 +377,11 @@ int DfuDevice::refreshStatusRegisters()
 
 int DfuDevice::readBootloaderStatus()
 {
-    if (cicVisitor.unit == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     return refreshStatusRegisters();
 }
@@ -449,15 +432,11 @@ int DfuDevice::resetToFirmware()
 
 int DfuDevice::getCicStatus()
 {
-    UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
-    if (cic == nullptr)
+    UsbInterfaceUnitDfuIf* cic = nullptr;
+    const int entered = enterCicUnit(cic);
+    if (entered != 0)
     {
-        return -1;
-    }
-    const int selected = selectCicInterface();
-    if (selected != 0)
-    {
-        return selected;
+        return entered;
     }
     return cic->getStatus(&status);
 }

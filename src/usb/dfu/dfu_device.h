@@ -134,6 +134,9 @@ public:
 
 private:
     int selectUnit(const QSharedPointer<qx_usb::interfaces::UsbInterfaceUnitIf>& a_unit, int8_t a_which);
+    // Points a_cic at the Cic unit and makes it the active one: 0, -1
+    // without a Cic unit, or the selection's error.
+    int enterCicUnit(qx_usb::dfu::interfaces::UsbInterfaceUnitDfuIf*& a_cic);
     // The DFU face of the interface that holds the firmware unit, or none.
     qx_usb::dfu::interfaces::UsbInterfaceDfuIf* firmwareInterfaceFace();
     // Reads both status registers into the cache; 0, or -1 when a
