@@ -1,4 +1,5 @@
 #include "recording_driver.h"
+#include "test_frames.h"
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
@@ -21,18 +22,10 @@ using NSerialSim::CPseudoTerminal;
 using NSerialSim::waitUntil;
 using NSerialTest::CRecordingHandler;
 using NSerialTest::TFrame;
+using NSerialTest::dataFrame;
 
 namespace
 {
-
-TFrame dataFrame(quint8 a_ui8Header, std::initializer_list<quint8> a_oPayload)
-{
-    quint8 aui8Payload[12] = {};
-    quint32 ui32 = 0;
-    for (quint8 ui8Byte : a_oPayload)
-        aui8Payload[ui32++] = ui8Byte;
-    return NSerialSim::makeFrame(a_ui8Header, aui8Payload);
-}
 
 std::vector<quint8> bytesOf(std::initializer_list<TFrame> a_oFrames, std::initializer_list<std::vector<quint8>> a_oGaps)
 {

@@ -1,4 +1,5 @@
 #include "recording_driver.h"
+#include "test_frames.h"
 
 #include "platform/debug_output.h"
 #include "serial/message_pool.h"
@@ -13,18 +14,10 @@ using namespace NSerialStack;
 using NSerialTest::CRecordingDriver;
 using NSerialTest::CRecordingHandler;
 using NSerialTest::TFrame;
+using NSerialTest::dataFrame;
 
 namespace
 {
-
-TFrame dataFrame(quint8 a_ui8Header, std::initializer_list<quint8> a_oPayload)
-{
-    quint8 aui8Payload[12] = {};
-    quint32 ui32 = 0;
-    for (quint8 ui8Byte : a_oPayload)
-        aui8Payload[ui32++] = ui8Byte;
-    return NSerialSim::makeFrame(a_ui8Header, aui8Payload);
-}
 
 TFrame response(quint8 a_ui8Rate, quint8 a_ui8Byte1 = 1)
 {
