@@ -20,12 +20,6 @@ using Replies = std::deque<usbfake::ScriptedReply>;
 namespace
 {
 
-constexpr uint8_t IDLE = qx_usb::dfu::dfuIDLE;
-constexpr uint8_t DNBUSY = qx_usb::dfu::dfuDNBUSY;
-constexpr uint8_t DNLOAD_IDLE = qx_usb::dfu::dfuDNLOAD_IDLE;
-constexpr uint8_t UPLOAD_IDLE = qx_usb::dfu::dfuUPLOAD_IDLE;
-constexpr uint8_t ERROR = qx_usb::dfu::dfuERROR;
-
 // The replies of a completed set-address sequence.
 std::deque<usbfake::ScriptedReply> selected()
 {

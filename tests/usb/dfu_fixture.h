@@ -2,6 +2,7 @@
 #define QFT_TESTS_USB_DFU_FIXTURE_H
 
 #include "usb/dfu/dfu_device.h"
+#include "usb/dfu/dfu_state.h"
 #include "usb/dfu/find_dfu_devices.h"
 #include "usb/usb_filter.h"
 #include "usbfake/fake_dfu.h"
@@ -17,6 +18,13 @@
 
 namespace dfutest
 {
+
+// Short names of the states the scripts answer with.
+constexpr uint8_t IDLE = qx_usb::dfu::dfuIDLE;
+constexpr uint8_t DNBUSY = qx_usb::dfu::dfuDNBUSY;
+constexpr uint8_t DNLOAD_IDLE = qx_usb::dfu::dfuDNLOAD_IDLE;
+constexpr uint8_t UPLOAD_IDLE = qx_usb::dfu::dfuUPLOAD_IDLE;
+constexpr uint8_t ERROR = qx_usb::dfu::dfuERROR;
 
 // Scripted answers.
 usbfake::ScriptedReply statusReply(uint8_t a_state, uint32_t a_pollTimeout = 0, uint8_t a_status = 0);

@@ -15,12 +15,6 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-constexpr uint8_t IDLE = qx_usb::dfu::dfuIDLE;
-constexpr uint8_t DNBUSY = qx_usb::dfu::dfuDNBUSY;
-constexpr uint8_t DNLOAD_IDLE = qx_usb::dfu::dfuDNLOAD_IDLE;
-constexpr uint8_t UPLOAD_IDLE = qx_usb::dfu::dfuUPLOAD_IDLE;
-constexpr uint8_t ERROR = qx_usb::dfu::dfuERROR;
-
 DfuStatus record(uint8_t a_state, uint32_t a_pollTimeout = 0, uint8_t a_status = 0)
 {
     DfuStatus status;
