@@ -10,6 +10,7 @@
 #include "usb/libusb/libusb_device.h"
 #include "usb/libusb/libusb_device_handle.h"
 #include "usb/libusb/libusb_host.h"
+#include "usb/libusb/libusb_host_controller.h"
 #include "usb/libusb/libusb_interface.h"
 #include "usb/libusb/libusb_interface_dfu.h"
 #include "usb/libusb/usb_interface_fab_dfu.h"
@@ -23,6 +24,7 @@
 
 #include <libusb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -290,6 +292,61 @@ TEST_F(LibUsbBackend, StringDescriptorBytesBecomeTexts)
     EXPECT_EQ(device->getStringDescriptor(0x0409, 0), "");
     EXPECT_EQ(device->getStringDescriptor(0, 8), "");
     EXPECT_TRUE(simulated->transfers().empty());
+}
+
+TEST_F(LibUsbBackend, LanguageIdListBytesBecomeTheSet)
+{
+    struct Case
+    {
+        uint8_t address;
+        std::vector<uint8_t> bytes;
+        std::set<uint16_t> languageIds;
+    };
+    const std::vector<Case> cases = {
+        {5, {0x06, 0x03, 0x09, 0x04, 0x07, 0x04}, {0x0407, 0x0409}},
+        {6, {0x06, 0x03, 0x09, 0x04, 0x09, 0x04}, {0x0409}},
+        // Too short to hold one id.
+        {7, {0x02, 0x03, 0x07, 0x04}, {}},
+        // bLength promises more than arrives: only whole ids count.
+        {8, {0x08, 0x03, 0x07, 0x04, 0x09}, {0x0407}},
+    };
+    for (const Case& each : cases)
+    {
+        const auto simulated = makeDevice();
+        simulated->setRawString(0, each.bytes);
+        ASSERT_GE(plug(simulated, each.address), 0);
+    }
+    ASSERT_EQ(scan(), 0);
+    ASSERT_EQ(filter->devicesFound.size(), cases.size());
+    for (const QSharedPointer<UsbDeviceIf>& device : filter->devicesFound)
+    {
+        const auto each = std::find_if(cases.begin(), cases.end(), [&device](const Case& a_case) {
+            return a_case.address == device->getBusAddress();
+        });
+        ASSERT_NE(each, cases.end());
+        SCOPED_TRACE(int(each->address));
+        EXPECT_EQ(device->languageIds.values, each->languageIds);
+        // The device's own texts only in a language it offers.
+        EXPECT_EQ(device->languageId, each->languageIds.count(0x0407) ? 0x0407 : 0);
+    }
+}
+
+TEST_F(LibUsbBackend, ControllerMakesDevicesOnlyForListedIndexes)
+{
+    ASSERT_GE(plug(makeDevice()), 0);
+    LibUsbContextRef context;
+    ASSERT_EQ(context.acquire(), 0);
+    {
+        qx_usb::libusb::LibUsbHostController controller(fabSet.get(), context);
+        ASSERT_EQ(controller.deviceCount(), 1);
+        EXPECT_EQ(controller.createDevice(1), nullptr);
+        std::unique_ptr<UsbDeviceIf> device(controller.createDevice(0));
+        ASSERT_NE(device, nullptr);
+        // Not read yet.
+        EXPECT_EQ(device->deviceDescriptor.idVendor, 0);
+        EXPECT_EQ(device->getBusAddress(), 5);
+    }
+    context.release();
 }
 
 TEST_F(LibUsbBackend, SetStringDescriptorSendsTheBootProgramsByteForm)
