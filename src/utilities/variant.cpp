@@ -98,6 +98,16 @@ void CVariant::setUpType(EType a_eType, quint32 a_ui32Count)
     case E_TYPE_ALARMLOGENTRY:
         m_uValue.poAlarmLogEntry = new TAlarmLogEntry();
         break;
+    case E_TYPE_ASOANGLE:
+    {
+        // The bytes kept from the previous type need not form a valid bool;
+        // loading such a flag would be undefined, so it is read as a byte.
+        static_assert(sizeof(bool) == 1, "the flag is one byte");
+        quint8 ui8Flag = 0;
+        std::memcpy(&ui8Flag, &m_uValue.oAsoAngle.flag, 1);
+        m_uValue.oAsoAngle.flag = ui8Flag != 0;
+        break;
+    }
     default:
         // Inline types keep the payload bytes as they were.
         if (visitArrayMember(a_eType, [this](auto a_pMember) { m_uValue.*a_pMember = nullptr; }))

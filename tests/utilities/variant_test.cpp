@@ -160,6 +160,51 @@ TEST(Variant, EveryAccessorStoresItsTypeAndValue)
     EXPECT_EQ(oValue.getType(), CVariant::E_TYPE_F32ARRAY);
 }
 
+// setType keeps the inline bytes of the type before. Those bytes need not
+// form a valid bool for the aso-angle flag; under UBSan a getter or the
+// frame coding would stop on such a flag.
+TEST(Variant, TypeChangeKeepsInlineBytesButAlwaysAValidFlag)
+{
+    CVariant oScalar;
+    oScalar.setUI32(5);
+    oScalar.setType(CVariant::E_TYPE_I32);
+    EXPECT_EQ(oScalar.getI32(), 5);
+
+    struct TCase
+    {
+        quint32 ui32Number; // lies over value16, value8 and the flag byte
+        bool bFlag;
+    };
+    // The byte order of the host decides which byte of the number is the
+    // flag byte, so both ends carry the same byte.
+    const TCase aoCases[] = {
+        {0xFFFFFFFFu, true},
+        {0x00FFFF00u, false},
+    };
+    for (const TCase& roCase : aoCases)
+    {
+        TSpeedPoint oSpeed;
+        oSpeed.value = 2.5;
+        oSpeed.number = roCase.ui32Number;
+        CVariant oValue;
+        oValue.setSpeedPoint(oSpeed);
+        oValue.setType(CVariant::E_TYPE_ASOANGLE);
+        EXPECT_EQ(oValue.getAsoAngle().angle, 2.5);
+        EXPECT_EQ(oValue.getAsoAngle().flag, roCase.bFlag);
+        EXPECT_TRUE(oValue.toString().endsWith(roCase.bFlag ? " 1" : " 0"));
+        CDataFrame oFrame;
+        oFrame.setType(0);
+        oFrame.setTag(1);
+        ASSERT_TRUE(oValue.encode(oFrame));
+        ASSERT_EQ(oFrame.getLength(), 15u);
+        EXPECT_EQ(oFrame.getData()[14], roCase.bFlag ? 1 : 0);
+
+        oValue.setSpeedPoint(oSpeed);
+        oValue.resetType(CVariant::E_TYPE_ASOANGLE);
+        EXPECT_EQ(oValue.getAsoAngle().flag, roCase.bFlag);
+    }
+}
+
 TEST(Variant, GettersOfAnotherTypeGiveZeroInsteadOfReadingThePayload)
 {
     CVariant oWords;
