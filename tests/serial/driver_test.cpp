@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -106,6 +108,110 @@ protected:
     std::unique_ptr<COSSerialProtocolTask> m_poTask;
 };
 
+// The portable loop on scripted hooks: each wait hands out the next step,
+// received bytes or the expiry of the timer with a given period; an empty
+// script ends the loop. Run on the test's thread.
+class CScriptedTask : public CSerialProtocolTask
+{
+public:
+    struct SStep
+    {
+        std::vector<quint8> m_oBytes;
+        quint32 m_ui32ExpiringPeriodMs; // 0: a step of bytes
+    };
+
+    explicit CScriptedTask(CSerialProtocolStack& a_roStack)
+        : CSerialProtocolTask(a_roStack)
+    {
+    }
+
+    void script(std::vector<SStep> a_oSteps) { m_oSteps = std::move(a_oSteps); }
+
+    bool sendMessage(CSerialMessage* a_poMessage) override
+    {
+        quint8 aui8Frame[16];
+        for (quint8 ui8Chunk = 0; a_poMessage->serializeFrame(aui8Frame, ui8Chunk) == 0; ++ui8Chunk)
+        {
+        }
+        a_poMessage->release();
+        return true;
+    }
+
+    void stopThread() override {}
+
+    quint32 waitForEvent(TTimer& a_rpvTimer) override
+    {
+        if (m_oSteps.empty())
+        {
+            m_bEnd = true;
+            return E_WAIT_STOP;
+        }
+        const SStep oStep = m_oSteps.front();
+        m_oSteps.erase(m_oSteps.begin());
+        if (oStep.m_ui32ExpiringPeriodMs == 0)
+        {
+            m_oBytes.insert(m_oBytes.end(), oStep.m_oBytes.begin(), oStep.m_oBytes.end());
+            return E_WAIT_RECEIVED;
+        }
+        a_rpvTimer = nullptr;
+        for (std::size_t u = 0; u < m_oTimers.size(); ++u)
+        {
+            if (m_oTimers[u].m_bCreated && m_oTimers[u].m_ui32Period == oStep.m_ui32ExpiringPeriodMs)
+                a_rpvTimer = &m_oTimers[u];
+        }
+        return E_WAIT_TIMER;
+    }
+
+    quint32 bytesAvailable() override { return static_cast<quint32>(m_oBytes.size()); }
+
+    quint32 read(quint8* a_pui8Buffer, quint32 a_ui32Count) override
+    {
+        const quint32 ui32Count = std::min<quint32>(a_ui32Count, bytesAvailable());
+        std::copy(m_oBytes.begin(), m_oBytes.begin() + ui32Count, a_pui8Buffer);
+        m_oBytes.erase(m_oBytes.begin(), m_oBytes.begin() + ui32Count);
+        return ui32Count;
+    }
+
+    TTimer createTimer(quint32 a_ui32PeriodMs, quint8 /*a_ui8Periodic*/, quint8& a_rui8Error) override
+    {
+        for (STimer& roTimer : m_oTimers)
+        {
+            if (roTimer.m_bCreated)
+                continue;
+            roTimer = STimer {true, a_ui32PeriodMs};
+            a_rui8Error = 0;
+            return &roTimer;
+        }
+        a_rui8Error = 2;
+        return nullptr;
+    }
+
+    bool deleteTimer(TTimer a_pvTimer) override
+    {
+        static_cast<STimer*>(a_pvTimer)->m_bCreated = false;
+        return true;
+    }
+
+    bool startOsTimer(TTimer /*a_pvTimer*/) override { return true; }
+    bool stopOsTimer(TTimer /*a_pvTimer*/) override { return true; }
+
+private:
+    struct STimer
+    {
+        bool m_bCreated;
+        quint32 m_ui32Period;
+    };
+
+    std::vector<SStep> m_oSteps;
+    std::vector<quint8> m_oBytes;
+    std::array<STimer, 4> m_oTimers {};
+};
+
+std::vector<quint8> bytesOfFrame(const TFrame& a_roFrame, std::size_t a_uFrom = 0, std::size_t a_uTo = 16)
+{
+    return std::vector<quint8>(a_roFrame.begin() + a_uFrom, a_roFrame.begin() + a_uTo);
+}
+
 } // namespace
 
 TEST(DriverTaskOpen, MissingPortFailsAndTheNewestTaskIsTheDriver)
@@ -129,6 +235,44 @@ TEST(DriverTaskOpen, MissingPortFailsAndTheNewestTaskIsTheDriver)
     poFirst.reset();
     EXPECT_LT(NPlatform::tickMs() - ui64Start, 200u);
     NPlatform::setDebugOutputSink(NPlatform::TDebugSink());
+}
+
+TEST(DriverTaskLoop, AbandonsAFrameCutShortByTheHeartbeatTimeout)
+{
+    CSerialProtocolStack oStack;
+    CRecordingHandler oHandler;
+    oStack.setMessageHandler(&oHandler);
+    CScriptedTask oTask(oStack);
+    const TFrame oRequest = NSerialSim::makeCommand(NSerialSim::COMMAND_CONN_REQUEST, {0, 0, 0x01});
+    const TFrame oCut = dataFrame(0x41, {1, 0x11});
+    const TFrame oData = dataFrame(0x42, {1, 0x22});
+    // The link opens, a frame breaks off after 7 bytes, the heartbeat
+    // timeout closes the link; the next link must start on a fresh frame.
+    oTask.script({{bytesOfFrame(oRequest), 0},
+                  {bytesOfFrame(oCut, 0, 7), 0},
+                  {{}, CSerialProtocolTask::HEARTBEAT_TIMEOUT_MS},
+                  {bytesOfFrame(oRequest), 0},
+                  {bytesOfFrame(oData), 0}});
+    oTask.run();
+    EXPECT_EQ(oHandler.states(), std::vector<quint32>({E_CONNECTION_ESTABLISHED, E_CONNECTION_TIMEOUT,
+                                                       E_CONNECTION_CLOSED, E_CONNECTION_ESTABLISHED}));
+    const std::vector<CRecordingHandler::SMessage> oMessages = oHandler.messages();
+    ASSERT_EQ(oMessages.size(), 1u);
+    EXPECT_EQ(oMessages[0].m_oPayload[1], 0x22);
+}
+
+TEST(DriverTaskLoop, AcknowledgeTimeoutKeepsTheByteRecordedWhenItsTimerWasMade)
+{
+    CSerialProtocolStack oStack;
+    CRecordingHandler oHandler;
+    oStack.setMessageHandler(&oHandler);
+    CScriptedTask oTask(oStack);
+    ASSERT_EQ(oTask.startTimer(E_TIMERID_ACKNOWLEDGE_TIMEOUT, 0x17F), 1u);
+    ASSERT_EQ(oTask.startTimer(E_TIMERID_ACKNOWLEDGE_TIMEOUT, 5), 1u) << "a restart keeps 0x7F";
+    oTask.script({{{}, CSerialProtocolTask::ACKNOWLEDGE_TIMEOUT_MS}});
+    oTask.run();
+    // Parameter 127 is the handshake's: its expiry is a failed attempt.
+    EXPECT_EQ(oHandler.states(), std::vector<quint32>({E_CONNECTION_FAILED, E_CONNECTION_CLOSED}));
 }
 
 TEST(DriverTaskOpen, PortNamesForNumbers)
