@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "serial/data_handler.h"
+#include "serial/device_tags.h"
 #include "serial/message_pool.h"
 #include "serial/serial_mux.h"
 #include "serial/serial_protocol_stack.h"
@@ -279,8 +280,9 @@ TEST_F(DataChannel, ByteArrayReadsGiveExactlyTheCountAsked)
     ASSERT_EQ(oVector.size(), 22);
     EXPECT_TRUE(std::equal(oKey.begin(), oKey.end(), oVector.begin()));
 
+    // As the family bridges call it, with their own kind of tag.
     QByteArray oArray("old contents that are longer than the key");
-    ASSERT_TRUE(CDataHandler::read(0x180B, 22, &oArray));
+    ASSERT_TRUE(CDataHandler::read(NDataHandler::NIGX4::E_TAG_RESET_ALL_PINS_REQUEST_KEY, 22, &oArray));
     ASSERT_EQ(oArray.size(), 22);
     EXPECT_EQ(std::memcmp(oArray.constData(), oKey.data(), oKey.size()), 0);
 
