@@ -108,22 +108,10 @@ quint32 CHeader::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
     size = readBigEndian32(a_pui8Data + 16);
     checksum = readBigEndian32(a_pui8Data + 20);
 
-    const quint8* pui8Software = a_pui8Data + VERSION_OFFSET_SOFTWARE;
-    softwareVersionNumber.setMajor(pui8Software[0]);
-    softwareVersionNumber.setMinor(pui8Software[1]);
-    softwareVersionNumber.setBuild(readBigEndian16(pui8Software + 2));
-    softwareVersionNumber.setRevision(readBigEndian32(pui8Software + 4));
-
-    const quint8* pui8Hardware = a_pui8Data + VERSION_OFFSET_HARDWARE;
-    hardwareVersionNumber.setMajor(pui8Hardware[0]);
-    hardwareVersionNumber.setMinor(pui8Hardware[1]);
-    hardwareVersionNumber.setBuild(readBigEndian16(pui8Hardware + 2));
-    hardwareVersionNumber.setRevision(readBigEndian32(pui8Hardware + 4));
-
-    const quint8* pui8DeviceId = a_pui8Data + DEVICE_ID_OFFSET;
-    deviceID.setFamily(pui8DeviceId[0]);
-    deviceID.setNumber(readBigEndian16(pui8DeviceId + 1));
-    deviceID.setManufacturer(pui8DeviceId[3]);
+    const quint8 ui8VersionSize = static_cast<quint8>(CVersion::getSize());
+    softwareVersionNumber.parse(a_pui8Data + VERSION_OFFSET_SOFTWARE, ui8VersionSize);
+    hardwareVersionNumber.parse(a_pui8Data + VERSION_OFFSET_HARDWARE, ui8VersionSize);
+    deviceID.parse(a_pui8Data + DEVICE_ID_OFFSET, static_cast<quint8>(CDeviceID::getSize()));
 
     offsetNextHeader = readBigEndian32(a_pui8Data + OFFSET_NEXT_HEADER_OFFSET);
     return 1;
