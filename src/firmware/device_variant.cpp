@@ -9,26 +9,6 @@ CDeviceID::CDeviceID() : family(0), number(0), manufacturer(0), extendedDeviceId
 {
 }
 
-CDeviceID::CDeviceID(const CDeviceID& a_roOther)
-    : family(a_roOther.family),
-      number(a_roOther.number),
-      manufacturer(a_roOther.manufacturer),
-      extendedDeviceId(a_roOther.extendedDeviceId)
-{
-}
-
-CDeviceID& CDeviceID::operator=(const CDeviceID& a_roOther)
-{
-    if (this != &a_roOther)
-    {
-        family = a_roOther.family;
-        number = a_roOther.number;
-        manufacturer = a_roOther.manufacturer;
-        extendedDeviceId = a_roOther.extendedDeviceId;
-    }
-    return *this;
-}
-
 CDeviceID::CDeviceID(quint8 a_ui8Family, quint16 a_ui16Number, quint8 a_ui8Manufacturer,
                      quint32 a_ui32ExtendedDeviceId, const QByteArray& a_roName, const CDeviceID* a_poAlias)
     : family(a_ui8Family),
@@ -58,10 +38,6 @@ CDeviceID::CDeviceID(quint32 a_ui32PackedId, quint32 a_ui32ExtendedDeviceId, boo
     setId(a_ui32PackedId);
     if (a_bResolveAlias)
         resolveAlias();
-}
-
-CDeviceID::~CDeviceID()
-{
 }
 
 void CDeviceID::setId(quint32 a_ui32PackedId)

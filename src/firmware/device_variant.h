@@ -21,8 +21,8 @@ public:
     typedef QHash<quint64, const CDeviceID*> TAliasRegistry;
 
     CDeviceID();
-    CDeviceID(const CDeviceID& a_roOther);
-    CDeviceID& operator=(const CDeviceID& a_roOther);
+    CDeviceID(const CDeviceID& a_roOther) = default;
+    CDeviceID& operator=(const CDeviceID& a_roOther) = default;
     // Registers a_roName under this variant's key and, when a_poAlias is
     // given, a_poAlias as the variant it stands for; a later registration
     // of the same key replaces an earlier one.
@@ -35,7 +35,7 @@ public:
     // The same from a packed identity (family << 24 | number << 8 |
     // manufacturer).
     CDeviceID(quint32 a_ui32PackedId, quint32 a_ui32ExtendedDeviceId, bool a_bResolveAlias);
-    virtual ~CDeviceID();
+    virtual ~CDeviceID() = default;
 
     void setId(quint32 a_ui32PackedId);
     quint32 getId() const;
