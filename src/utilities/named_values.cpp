@@ -15,6 +15,27 @@ bool valuesMatch(double a_dA, double a_dB)
     return std::fabs(a_dA - a_dB) < 1e-6;
 }
 
+// The first entry, in order of addition, with this name or a matching value.
+const TNamedValue* findName(const QList<TNamedValue>& a_roValues, const QString& a_roName)
+{
+    for (const TNamedValue& roEntry : a_roValues)
+    {
+        if (roEntry.name == a_roName)
+            return &roEntry;
+    }
+    return nullptr;
+}
+
+const TNamedValue* findValue(const QList<TNamedValue>& a_roValues, double a_dValue)
+{
+    for (const TNamedValue& roEntry : a_roValues)
+    {
+        if (valuesMatch(roEntry.value, a_dValue))
+            return &roEntry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CNamedValues::CNamedValues() = default;
@@ -33,44 +54,28 @@ void CNamedValues::addValue(const QString& a_roName, double a_dValue)
 
 double CNamedValues::getValue(const QString& a_roName) const
 {
-    for (const TNamedValue& roEntry : m_values)
-    {
-        if (roEntry.name == a_roName)
-            return roEntry.value;
-    }
+    if (const TNamedValue* poEntry = findName(m_values, a_roName))
+        return poEntry->value;
     qDebug() << "CNamedValues::getValue - name not in list" << a_roName;
     return 0.0;
 }
 
 QString CNamedValues::getName(double a_dValue) const
 {
-    for (const TNamedValue& roEntry : m_values)
-    {
-        if (valuesMatch(roEntry.value, a_dValue))
-            return roEntry.name;
-    }
+    if (const TNamedValue* poEntry = findValue(m_values, a_dValue))
+        return poEntry->name;
     qDebug() << "CNamedValues::getName - value not in list" << a_dValue;
     return QString();
 }
 
 bool CNamedValues::containsName(const QString& a_roName) const
 {
-    for (const TNamedValue& roEntry : m_values)
-    {
-        if (roEntry.name == a_roName)
-            return true;
-    }
-    return false;
+    return findName(m_values, a_roName) != nullptr;
 }
 
 bool CNamedValues::containsValue(double a_dValue) const
 {
-    for (const TNamedValue& roEntry : m_values)
-    {
-        if (valuesMatch(roEntry.value, a_dValue))
-            return true;
-    }
-    return false;
+    return findValue(m_values, a_dValue) != nullptr;
 }
 
 QStringList CNamedValues::getNames() const
