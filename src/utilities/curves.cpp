@@ -38,26 +38,16 @@ void clipPass(const QVector<double>& a_roX, const QVector<double>& a_roY, int a_
         const double dCrossing = (a_dBound - (dY1 - dSlope * dX1)) / dSlope;
         if (isBeyond(dY0))
         {
-            if (isBeyond(dY1))
-            {
-                if (a_roOutX.isEmpty())
-                    append(0.0, a_dBound);
-            }
-            else
-            {
-                if (a_roOutX.isEmpty())
-                    append(0.0, a_dBound);
+            if (a_roOutX.isEmpty())
+                append(0.0, a_dBound);
+            if (!isBeyond(dY1))
                 append(dCrossing, a_dBound);
-            }
-        }
-        else if (isInside(dY1))
-        {
-            append(dX0, dY0);
         }
         else
         {
             append(dX0, dY0);
-            append(dCrossing, a_dBound);
+            if (!isInside(dY1))
+                append(dCrossing, a_dBound);
         }
     }
     const double dLastY = a_roY.at(a_iPoints - 1);
