@@ -51,10 +51,9 @@ bool CBootloaderProtocolPacket::isKnownMagic(const quint8* a_pui8Data)
 namespace
 {
 
-// The range the checksum covers, when the packet header is readable, its
-// magic known and the range within the bytes held.
-bool coveredRange(const quint8* a_pui8Serialized, quint32 a_ui32Available, quint32* a_pui32Begin,
-                  quint32* a_pui32End)
+// The CRC-32 of the range the checksum covers, when the packet header is
+// readable, its magic known and the range within the bytes held.
+bool coveredChecksum(const quint8* a_pui8Serialized, quint32 a_ui32Available, quint32* a_pui32Checksum)
 {
     if (a_pui8Serialized == nullptr || a_ui32Available < CBootloaderProtocolPacket::HEADER_LENGTH)
         return false;
@@ -64,8 +63,7 @@ bool coveredRange(const quint8* a_pui8Serialized, quint32 a_ui32Available, quint
     const quint32 ui32End = CBootloaderProtocolPacket::HEADER_LENGTH + readBigEndian16(a_pui8Serialized + 10);
     if (ui32End > a_ui32Available || ui32Begin > ui32End)
         return false;
-    *a_pui32Begin = ui32Begin;
-    *a_pui32End = ui32End;
+    *a_pui32Checksum = NCRC::CCRC32::instance().calc(a_pui8Serialized + ui32Begin, ui32End - ui32Begin);
     return true;
 }
 
@@ -73,20 +71,14 @@ bool coveredRange(const quint8* a_pui8Serialized, quint32 a_ui32Available, quint
 
 quint32 CBootloaderProtocolPacket::computeChecksum(const quint8* a_pui8Serialized, quint32 a_ui32Available)
 {
-    quint32 ui32Begin = 0;
-    quint32 ui32End = 0;
-    if (!coveredRange(a_pui8Serialized, a_ui32Available, &ui32Begin, &ui32End))
-        return 0;
-    return NCRC::CCRC32::instance().calc(a_pui8Serialized + ui32Begin, ui32End - ui32Begin);
+    quint32 ui32Checksum = 0;
+    return coveredChecksum(a_pui8Serialized, a_ui32Available, &ui32Checksum) ? ui32Checksum : 0;
 }
 
 bool CBootloaderProtocolPacket::verifyChecksum(const quint8* a_pui8Serialized, quint32 a_ui32Available) const
 {
-    quint32 ui32Begin = 0;
-    quint32 ui32End = 0;
-    if (!coveredRange(a_pui8Serialized, a_ui32Available, &ui32Begin, &ui32End))
-        return false;
-    return computeChecksum(a_pui8Serialized, a_ui32Available) == checksum;
+    quint32 ui32Checksum = 0;
+    return coveredChecksum(a_pui8Serialized, a_ui32Available, &ui32Checksum) && ui32Checksum == checksum;
 }
 
 CFirmwarePacket::CFirmwarePacket() : CBootloaderProtocolPacket(MAGIC, 0, 0, 0), address(0)
