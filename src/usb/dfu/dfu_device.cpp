@@ -408,8 +408,7 @@ int DfuDevice::resetToFirmware()
     {
         // Clear the error on the firmware side; a failed step only skips
         // the rest of the clearing.
-        if ((claimedUnit == FirmwareUnit || claimFirmwareInterface() >= 0) && firmware->clearStatus() == 0 &&
-            (claimedUnit == FirmwareUnit || claimFirmwareInterface() >= 0))
+        if (selectFirmwareInterface() >= 0 && firmware->clearStatus() == 0 && selectFirmwareInterface() >= 0)
         {
             firmware->getStatus(&status);
         }

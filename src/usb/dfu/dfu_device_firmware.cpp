@@ -25,7 +25,6 @@ using qx_usb::dfu::interfaces::UsbInterfaceUnitDfuIf;
 namespace
 {
 
-constexpr int8_t FirmwareUnit = 0;
 constexpr int StatusReplyLength = 6;
 // Limits of the waits that follow the device's poll time-out.
 constexpr uint64_t EraseLimitSeconds = 10;
@@ -82,7 +81,7 @@ int DfuDevice::clearErrorState()
         return -1;
     }
     int result = 0;
-    if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+    if ((result = selectFirmwareInterface()) < 0)
     {
         return result;
     }
@@ -91,7 +90,7 @@ int DfuDevice::clearErrorState()
     {
         return result;
     }
-    if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+    if ((result = selectFirmwareInterface()) < 0)
     {
         return result;
     }
@@ -111,7 +110,7 @@ int DfuDevice::erase(ProgressCallBackIf* a_progress)
         return -1;
     }
     int result = 0;
-    if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+    if ((result = selectFirmwareInterface()) < 0)
     {
         return result;
     }
@@ -143,7 +142,7 @@ int DfuDevice::erase(ProgressCallBackIf* a_progress)
             NUtilities::sleep(EraseStepMs);
             a_progress->onProgress(step + 1);
         }
-        if (claimedUnit == FirmwareUnit || claimFirmwareInterface() == 0)
+        if (selectFirmwareInterface() == 0)
         {
             firmware->getStatus(&status);
         }
@@ -163,12 +162,9 @@ int DfuDevice::setDownloadAddress(uint32_t a_address)
     {
         return -1;
     }
-    if (claimedUnit != FirmwareUnit)
+    if (selectFirmwareInterface() != 0)
     {
-        if (claimFirmwareInterface() != 0)
-        {
-            return -1;
-        }
+        return -1;
     }
     return firmware->selectAddress(a_address, &status) == 0 ? 0 : -1;
 }
@@ -186,13 +182,13 @@ int DfuDevice::downloadBlock(const uint8_t* a_data, uint16_t a_length, uint16_t 
     int result = 0;
     if (a_blockIndex == 0)
     {
-        if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+        if ((result = selectFirmwareInterface()) < 0)
         {
             return result;
         }
         if (status.bState == dfuERROR)
         {
-            if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+            if ((result = selectFirmwareInterface()) < 0)
             {
                 return result;
             }
@@ -203,7 +199,7 @@ int DfuDevice::downloadBlock(const uint8_t* a_data, uint16_t a_length, uint16_t 
             }
             if (result == 0)
             {
-                if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+                if ((result = selectFirmwareInterface()) < 0)
                 {
                     return result;
                 }
@@ -277,7 +273,7 @@ int DfuDevice::detach()
         return -1;
     }
     int result = 0;
-    if (claimedUnit != FirmwareUnit && (result = claimFirmwareInterface()) < 0)
+    if ((result = selectFirmwareInterface()) < 0)
     {
         return result;
     }
