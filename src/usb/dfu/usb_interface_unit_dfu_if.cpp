@@ -82,15 +82,6 @@ int UsbInterfaceUnitDfuIf::closing(DfuStatus& a_status)
     return abortToIdle(a_status) == 0 ? 0 : -1;
 }
 
-int UsbInterfaceUnitDfuIf::selectRegister(uint32_t a_register, DfuStatus& a_status)
-{
-    if (addressPointer == a_register)
-    {
-        return 0;
-    }
-    return setAddressPointerAndWait(a_register, &a_status);
-}
-
 int UsbInterfaceUnitDfuIf::getStatus(DfuStatus* a_status)
 {
     return exchange(a_status);
@@ -207,7 +198,7 @@ int UsbInterfaceUnitDfuIf::abortUnlessState(DfuStatus& a_status, uint8_t a_state
 
 int UsbInterfaceUnitDfuIf::cicCommand(DfuStatus& a_status)
 {
-    int result = selectRegister(selector(CicSelector::Command), a_status);
+    int result = selectAddress(selector(CicSelector::Command), &a_status);
     if (result != 0)
     {
         return result;
@@ -229,7 +220,7 @@ int UsbInterfaceUnitDfuIf::cicCommand(DfuStatus& a_status)
 
 int UsbInterfaceUnitDfuIf::setDeviceAddress(uint8_t a_address, DfuStatus& a_status)
 {
-    if (selectRegister(selector(CicSelector::DeviceAddress), a_status) != 0 ||
+    if (selectAddress(selector(CicSelector::DeviceAddress), &a_status) != 0 ||
         abortUnlessState(a_status, dfuDNLOAD_IDLE) != 0 || setDeviceAddressRaw(a_address) != 0)
     {
         return -1;
@@ -239,59 +230,39 @@ int UsbInterfaceUnitDfuIf::setDeviceAddress(uint8_t a_address, DfuStatus& a_stat
     return abortToIdle(a_status) == 0 ? 0 : -1;
 }
 
-int UsbInterfaceUnitDfuIf::readRegister(DfuStatus& a_status, Operation a_rawRead)
-{
-    if (abortUnlessState(a_status, dfuUPLOAD_IDLE) != 0)
-    {
-        return -1;
-    }
-    const int value = (this->*a_rawRead)();
-    if (value < 0 || closing(a_status) != 0)
-    {
-        return -1;
-    }
-    return value;
-}
-
 int UsbInterfaceUnitDfuIf::getDeviceAddress(DfuStatus& a_status)
 {
-    if (selectRegister(selector(CicSelector::DeviceAddress), a_status) != 0)
+    if (selectAddress(selector(CicSelector::DeviceAddress), &a_status) != 0)
     {
         return -1;
     }
-    return readRegister(a_status, &UsbInterfaceUnitDfuIf::getDeviceAddressRaw);
+    return guardedCall(a_status, &UsbInterfaceUnitDfuIf::getDeviceAddressRaw);
 }
 
 int UsbInterfaceUnitDfuIf::getUpgraderType(DfuStatus& a_status)
 {
-    if (selectRegister(selector(CicSelector::UpgraderType), a_status) != 0 ||
-        abortUnlessState(a_status, dfuUPLOAD_IDLE) != 0)
+    if (selectAddress(selector(CicSelector::UpgraderType), &a_status) != 0)
     {
         return -1;
     }
-    const int value = getUpgraderTypeRaw();
-    // Bit 31 makes the value negative; it goes back as it came, which a
-    // caller cannot tell from a failure.
-    if (value < 0)
-    {
-        return value;
-    }
-    return closing(a_status) == 0 ? value : -1;
+    // Bit 31 makes the value negative; guardedCall hands it back as it
+    // came, which a caller cannot tell from a failure.
+    return guardedCall(a_status, &UsbInterfaceUnitDfuIf::getUpgraderTypeRaw);
 }
 
 int UsbInterfaceUnitDfuIf::getSessionKeyStatus(DfuStatus& a_status)
 {
-    return readRegister(a_status, &UsbInterfaceUnitDfuIf::getSessionKeyStatusRaw);
+    return guardedCall(a_status, &UsbInterfaceUnitDfuIf::getSessionKeyStatusRaw);
 }
 
 int UsbInterfaceUnitDfuIf::getBootloaderStatus(DfuStatus& a_status)
 {
-    return readRegister(a_status, &UsbInterfaceUnitDfuIf::getBootloaderStatusRaw);
+    return guardedCall(a_status, &UsbInterfaceUnitDfuIf::getBootloaderStatusRaw);
 }
 
 int UsbInterfaceUnitDfuIf::getProcessingStatus(DfuStatus& a_status)
 {
-    return readRegister(a_status, &UsbInterfaceUnitDfuIf::getProcessingStatusRaw);
+    return guardedCall(a_status, &UsbInterfaceUnitDfuIf::getProcessingStatusRaw);
 }
 
 int UsbInterfaceUnitDfuIf::readFirmwareHeader(DfuStatus& a_status, NFirmware::CHeader& a_header)

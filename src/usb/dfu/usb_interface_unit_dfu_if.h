@@ -105,10 +105,6 @@ private:
     int exchangeExpecting(DfuStatus& a_status, uint8_t a_state);
     // A status request whose outcome is not examined, then abortToIdle.
     int closing(DfuStatus& a_status);
-    // Selects register a_register unless it is the cached one.
-    int selectRegister(uint32_t a_register, DfuStatus& a_status);
-    // Read guard, register read, closing; the value or -1.
-    int readRegister(DfuStatus& a_status, Operation a_rawRead);
 };
 
 } // namespace interfaces
