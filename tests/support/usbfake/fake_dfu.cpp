@@ -1,5 +1,7 @@
 #include "usbfake/fake_dfu.h"
 
+#include "usb/libusb/functional_descriptor_walk.h"
+
 namespace usbfake
 {
 
@@ -28,33 +30,10 @@ void FakeDfuInterfaceNode::registerAsCurrent()
 
 int FakeDfuInterfaceNode::getFunctionalDescriptor(qx_usb::dfu::descriptors::FunctionalDescriptorData& a_descriptor)
 {
+    // The class-descriptor bytes stand where libusb's extra bytes stand, so
+    // the back end's own walk reads them.
     const std::vector<uint8_t>& bytes = interfaceSpec().classDescriptors;
-    size_t position = 0;
-    while (position + 2 <= bytes.size())
-    {
-        const uint8_t length = bytes[position];
-        if (length < 2)
-        {
-            return 1;
-        }
-        if (bytes[position + 1] == 0x21)
-        {
-            if (length < 9 || position + 9 > bytes.size())
-            {
-                return 1;
-            }
-            const uint8_t* d = bytes.data() + position;
-            a_descriptor.bLength = d[0];
-            a_descriptor.bDescriptorType = d[1];
-            a_descriptor.bmAttributes = d[2];
-            a_descriptor.wDetachTimeOut = static_cast<uint16_t>(d[3] | (d[4] << 8));
-            a_descriptor.wTransferSize = static_cast<uint16_t>(d[5] | (d[6] << 8));
-            a_descriptor.bcdDFUVersion = static_cast<uint16_t>(d[7] | (d[8] << 8));
-            return 0;
-        }
-        position += length;
-    }
-    return 1;
+    return qx_usb::libusb::findFunctionalDescriptor(bytes.data(), static_cast<int>(bytes.size()), a_descriptor);
 }
 
 QSharedPointer<UsbInterfaceUnitIf> FakeDfuInterfaceNode::makeUnit(const AltSettingSpec& a_spec)

@@ -32,8 +32,8 @@ public:
 
     int readClassDescriptors(uint16_t a_languageId) override;
     void registerAsCurrent() override;
-    // Looks for a descriptor of type 0x21 that lies wholly within the
-    // interface's class-descriptor bytes.
+    // Reads the interface's class-descriptor bytes as the libusb back end
+    // reads its extra bytes.
     int getFunctionalDescriptor(qx_usb::dfu::descriptors::FunctionalDescriptorData& a_descriptor) override;
 
 protected:
