@@ -77,14 +77,13 @@ quint16 CDataFrame::getTag() const
 {
     if (length < HEADER_SIZE)
         return 0;
-    return static_cast<quint16>((static_cast<quint16>(data[1]) << 8) | data[2]);
+    return readBigEndian<quint16>(data + 1);
 }
 
 void CDataFrame::setTag(quint16 a_ui16Tag)
 {
     data = buffer;
-    buffer[1] = static_cast<quint8>(a_ui16Tag >> 8);
-    buffer[2] = static_cast<quint8>(a_ui16Tag & 0xFFu);
+    writeBigEndian(buffer + 1, a_ui16Tag);
     length = HEADER_SIZE;
 }
 
