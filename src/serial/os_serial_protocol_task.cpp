@@ -66,12 +66,7 @@ COSSerialProtocolTask::~COSSerialProtocolTask()
     stopThread();
     m_oTransmitMutex.lock();
     while (m_ui32TransmitCount != 0)
-    {
-        CSerialMessage* poMessage = m_apoTransmitList[m_ui32TransmitHead];
-        m_ui32TransmitHead = (m_ui32TransmitHead + 1) % TRANSMIT_CAPACITY;
-        --m_ui32TransmitCount;
-        poMessage->release();
-    }
+        releaseTransmitHead();
     m_oTransmitMutex.unlock();
     m_oPort.close();
 }
@@ -245,6 +240,15 @@ bool COSSerialProtocolTask::transmitListEmpty()
     return bEmpty;
 }
 
+void COSSerialProtocolTask::releaseTransmitHead()
+{
+    CSerialMessage* poMessage = m_apoTransmitList[m_ui32TransmitHead];
+    m_apoTransmitList[m_ui32TransmitHead] = nullptr;
+    m_ui32TransmitHead = (m_ui32TransmitHead + 1) % TRANSMIT_CAPACITY;
+    --m_ui32TransmitCount;
+    poMessage->release();
+}
+
 void COSSerialProtocolTask::transmitNext()
 {
     m_oTransmitMutex.lock();
@@ -268,10 +272,7 @@ void COSSerialProtocolTask::transmitNext()
         {
             m_ui8ChunkIndex = 0;
             m_oTransmitMutex.lock();
-            m_apoTransmitList[m_ui32TransmitHead] = nullptr;
-            m_ui32TransmitHead = (m_ui32TransmitHead + 1) % TRANSMIT_CAPACITY;
-            --m_ui32TransmitCount;
-            poMessage->release();
+            releaseTransmitHead();
             m_oTransmitMutex.unlock();
         }
     }

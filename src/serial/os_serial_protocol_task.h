@@ -80,6 +80,9 @@ private:
     quint32 waitTimeMs();
     bool transmitListEmpty();
     void transmitNext();
+    // Drops the list's first message back to its pool; the transmit lock
+    // is held and the list is not empty.
+    void releaseTransmitHead();
     void applyBaudrate();
     bool handleStop();
 
