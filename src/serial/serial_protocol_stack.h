@@ -48,7 +48,6 @@ public:
     void setDriver(ISerialDriver* a_poDriver) { m_poDriver.store(a_poDriver); }
     ISerialDriver* getDriver() const { return m_poDriver.load(); }
     void setBaudrateMask(quint8 a_ui8Mask) { m_ui8OwnBaudMask.store(a_ui8Mask); }
-    quint8 getBaudrateMask() const { return m_ui8OwnBaudMask.load(); }
 
     // 0 closed, 1 opened by the peer's request, 2 opened by this side's.
     quint32 getLinkState() const { return m_ui32LinkState.load(); }
