@@ -13,12 +13,11 @@
 using namespace NDfuSim;
 using NDfuSimTest::CRawHost;
 using NDfuSimTest::CStatus;
+using NDfuSimTest::FLASH_START;
+using NDfuSimTest::NO_SLEEP;
 
 namespace
 {
-
-constexpr std::uint32_t FLASH_START = 0x00030000;
-const auto NO_SLEEP = [](std::uint32_t) {};
 
 std::vector<std::uint8_t> bytesOf(const std::string& a_strText)
 {

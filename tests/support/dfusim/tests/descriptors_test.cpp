@@ -17,6 +17,7 @@
 
 using namespace NDfuSim;
 using NDfuSimTest::CRawHost;
+using NDfuSimTest::NO_SLEEP;
 
 namespace
 {
@@ -158,8 +159,7 @@ TEST(DfuSimDescriptors, SetInterfaceSelectsTheMemoryOfLaterRequests)
 
     // Alternate setting 1 is the Cic memory: the address pointer 9 is a
     // register there.
-    auto oNoSleep = [](std::uint32_t) {};
-    EXPECT_TRUE(oHost.selectRegister(E_CIC_UPGRADER_TYPE, oNoSleep));
+    EXPECT_TRUE(oHost.selectRegister(E_CIC_UPGRADER_TYPE, NO_SLEEP));
     EXPECT_EQ(oDevice.addressPointer(E_MEMORY_CIC), 9u);
     EXPECT_EQ(oDevice.addressPointer(E_MEMORY_FIRMWARE), 0u);
 }

@@ -16,14 +16,8 @@ using namespace NDfuSim;
 using NDfuSimTest::CManualClock;
 using NDfuSimTest::CRawHost;
 using NDfuSimTest::CStatus;
-
-namespace
-{
-
-constexpr std::uint32_t FLASH_START = 0x00030000;
-const auto NO_SLEEP = [](std::uint32_t) {};
-
-} // namespace
+using NDfuSimTest::FLASH_START;
+using NDfuSimTest::NO_SLEEP;
 
 TEST(DfuSimFaults, TransferFaultsHitTheMatchingRequestsOnly)
 {

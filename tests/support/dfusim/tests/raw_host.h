@@ -12,6 +12,11 @@
 namespace NDfuSimTest
 {
 
+// Start of the flash region of the default configuration.
+constexpr std::uint32_t FLASH_START = 0x00030000;
+// For the waits of the raw sequences where the test's clock need not move.
+const auto NO_SLEEP = [](std::uint32_t) {};
+
 struct CStatus
 {
     std::uint8_t m_ui8Status = 0xFF;

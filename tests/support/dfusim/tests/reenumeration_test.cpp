@@ -14,12 +14,11 @@
 using namespace NDfuSim;
 using NDfuSimTest::CManualClock;
 using NDfuSimTest::CRawHost;
+using NDfuSimTest::FLASH_START;
+using NDfuSimTest::NO_SLEEP;
 
 namespace
 {
-
-constexpr std::uint32_t FLASH_START = 0x00030000;
-const auto NO_SLEEP = [](std::uint32_t) {};
 
 class DfuSimReenumeration : public ::testing::Test
 {

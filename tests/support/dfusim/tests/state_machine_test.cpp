@@ -16,11 +16,11 @@ using namespace NDfuSim;
 using NDfuSimTest::CManualClock;
 using NDfuSimTest::CRawHost;
 using NDfuSimTest::CStatus;
+using NDfuSimTest::FLASH_START;
+using NDfuSimTest::NO_SLEEP;
 
 namespace
 {
-
-constexpr std::uint32_t FLASH_START = 0x00030000;
 
 class DfuSimStateMachine : public ::testing::Test
 {
@@ -124,17 +124,16 @@ TEST_F(DfuSimStateMachine, RequestsInTheWrongStateStallIntoDfuError)
         std::function<void(CRawHost&)> m_oPrepare;
         std::function<int(CRawHost&)> m_oRequest;
     };
-    const auto oNoSleep = [](std::uint32_t) {};
     const std::vector<CCase> oCases = {
         {"DNLOAD while uploading",
          [&](CRawHost& a_roHost) {
              a_roHost.m_iAlternateSetting = 1;
-             a_roHost.selectRegister(E_CIC_UPGRADER_TYPE, oNoSleep);
+             a_roHost.selectRegister(E_CIC_UPGRADER_TYPE, NO_SLEEP);
              a_roHost.upload(2, 4);
          },
          [](CRawHost& a_roHost) { return a_roHost.dnload(2, {1}); }},
         {"UPLOAD while downloading",
-         [&](CRawHost& a_roHost) { a_roHost.dnloadAndWait(0, {DFUSE_CMD_SET_ADDRESS_POINTER, 0, 0, 3, 0}, oNoSleep); },
+         [&](CRawHost& a_roHost) { a_roHost.dnloadAndWait(0, {DFUSE_CMD_SET_ADDRESS_POINTER, 0, 0, 3, 0}, NO_SLEEP); },
          [](CRawHost& a_roHost) { return a_roHost.upload(2, 16); }},
         {"empty DNLOAD in dfuIDLE", [](CRawHost&) {}, [](CRawHost& a_roHost) { return a_roHost.dnload(2, {}); }},
         {"CLRSTATUS without an error", [](CRawHost&) {}, [](CRawHost& a_roHost) { return a_roHost.clearStatus(); }},
