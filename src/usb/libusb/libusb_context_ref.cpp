@@ -2,6 +2,7 @@
 
 #include "utilities/mutex.h"
 
+#include <mutex>
 #include <utility>
 
 namespace qx_usb
@@ -26,30 +27,12 @@ ProcessContext& processState()
     return state;
 }
 
-class Locked
-{
-public:
-    explicit Locked(ProcessContext& a_state) : m_state(a_state)
-    {
-        m_state.lock.lock();
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    ~Locked()
-    {
-        m_state.lock.unlock();
-    }
-
-private:
-    ProcessContext& m_state;
-};
-
 } // namespace
 
 LibUsbContextRef::LibUsbContextRef(const LibUsbContextRef& a_other)
 {
     ProcessContext& state = processState();
-    Locked locked(state);
+    std::lock_guard<NUtilities::CMutexLong> locked(state.lock);
     // A reference keeps its context alive, so a held one is the process's.
     if (a_other.m_context != nullptr && a_other.m_context == state.context)
     {
@@ -80,7 +63,7 @@ int LibUsbContextRef::acquire()
 {
     release();
     ProcessContext& state = processState();
-    Locked locked(state);
+    std::lock_guard<NUtilities::CMutexLong> locked(state.lock);
     int result = 0;
     if (state.context == nullptr)
     {
@@ -106,7 +89,7 @@ void LibUsbContextRef::release()
         return;
     }
     ProcessContext& state = processState();
-    Locked locked(state);
+    std::lock_guard<NUtilities::CMutexLong> locked(state.lock);
     m_context = nullptr;
     if (--state.useCount <= 0)
     {
@@ -120,21 +103,21 @@ void LibUsbContextRef::release()
 int LibUsbContextRef::useCount()
 {
     ProcessContext& state = processState();
-    Locked locked(state);
+    std::lock_guard<NUtilities::CMutexLong> locked(state.lock);
     return state.useCount;
 }
 
 libusb_context* LibUsbContextRef::processContext()
 {
     ProcessContext& state = processState();
-    Locked locked(state);
+    std::lock_guard<NUtilities::CMutexLong> locked(state.lock);
     return state.context;
 }
 
 unsigned LibUsbContextRef::contextsMade()
 {
     ProcessContext& state = processState();
-    Locked locked(state);
+    std::lock_guard<NUtilities::CMutexLong> locked(state.lock);
     return state.contextsMade;
 }
 
