@@ -18,11 +18,12 @@ LibUsbBusReset::~LibUsbBusReset() = default;
 
 int LibUsbBusReset::reset()
 {
-    if (m_handle.isNull() || m_handle->handle() == nullptr)
+    libusb_device_handle* handle = rawHandle(m_handle);
+    if (handle == nullptr)
     {
         return UsbErrorNoDevice;
     }
-    return libusb_reset_device(m_handle->handle());
+    return libusb_reset_device(handle);
 }
 
 } // namespace libusb

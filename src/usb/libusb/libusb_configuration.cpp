@@ -32,11 +32,12 @@ LibUsbConfiguration::~LibUsbConfiguration()
 
 int LibUsbConfiguration::setConfiguration()
 {
-    if (m_handle.isNull() || m_handle->handle() == nullptr)
+    libusb_device_handle* handle = rawHandle(m_handle);
+    if (handle == nullptr)
     {
         return UsbErrorNoDevice;
     }
-    return libusb_set_configuration(m_handle->handle(), descriptor.bConfigurationValue);
+    return libusb_set_configuration(handle, descriptor.bConfigurationValue);
 }
 
 int LibUsbConfiguration::readDescriptor()
@@ -53,8 +54,8 @@ int LibUsbConfiguration::readDescriptor()
 
 int LibUsbConfiguration::readString(uint16_t a_languageId)
 {
-    descriptor.configurationText = getStringDescriptorAscii(m_handle.isNull() ? nullptr : m_handle->handle(),
-                                                            descriptor.iConfiguration, a_languageId);
+    descriptor.configurationText =
+        getStringDescriptorAscii(rawHandle(m_handle), descriptor.iConfiguration, a_languageId);
     return 0;
 }
 

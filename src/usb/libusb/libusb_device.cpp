@@ -1,9 +1,9 @@
 #include "usb/libusb/libusb_device.h"
 
+#include "usb/libusb/libusb_bus_reset.h"
 #include "usb/libusb/libusb_configuration.h"
 #include "usb/libusb/libusb_device_handle.h"
 #include "usb/libusb/string_descriptors.h"
-#include "usb/usb_error.h"
 
 #include <libusb.h>
 
@@ -12,30 +12,17 @@ namespace qx_usb
 namespace libusb
 {
 
-namespace
-{
-const uint8_t DescriptorTypeString = 3;
-}
-
 LibUsbDevice::LibUsbDevice(const QSharedPointer<LibUsbDeviceHandle>& a_handle,
                            qx_usb::interfaces::UsbInterfaceFabSet* a_fabSet)
     : UsbDeviceIf(a_fabSet), m_handle(a_handle)
 {
 }
 
-LibUsbDevice::~LibUsbDevice()
-{
-    m_handle.reset();
-}
+LibUsbDevice::~LibUsbDevice() = default;
 
 int LibUsbDevice::reset()
 {
-    const QSharedPointer<LibUsbDeviceHandle> handle = m_handle;
-    if (handle.isNull() || handle->handle() == nullptr)
-    {
-        return UsbErrorNoDevice;
-    }
-    return libusb_reset_device(handle->handle());
+    return LibUsbBusReset(m_handle).reset();
 }
 
 uint8_t LibUsbDevice::getBusAddress() const
@@ -49,13 +36,12 @@ uint8_t LibUsbDevice::getBusAddress() const
 
 std::string LibUsbDevice::getStringDescriptor(uint16_t a_languageId, uint8_t a_index)
 {
-    return getStringDescriptorAscii(m_handle.isNull() ? nullptr : m_handle->handle(), a_index, a_languageId);
+    return getStringDescriptorAscii(rawHandle(m_handle), a_index, a_languageId);
 }
 
 int LibUsbDevice::setStringDescriptor(uint16_t a_languageId, uint8_t a_index, const std::string& a_text)
 {
-    return qx_usb::libusb::setStringDescriptor(m_handle.isNull() ? nullptr : m_handle->handle(), a_index,
-                                               a_languageId, a_text);
+    return qx_usb::libusb::setStringDescriptor(rawHandle(m_handle), a_index, a_languageId, a_text);
 }
 
 int LibUsbDevice::readDeviceDescriptor()
@@ -89,14 +75,13 @@ int LibUsbDevice::readDeviceDescriptor()
 
 int LibUsbDevice::getLanguageIds()
 {
-    qx_usb::libusb::getLanguageIds(m_handle.isNull() ? nullptr : m_handle->handle(), DescriptorTypeString,
-                                   languageIds);
+    qx_usb::libusb::getLanguageIds(rawHandle(m_handle), LIBUSB_DT_STRING, languageIds);
     return 0;
 }
 
 int LibUsbDevice::readStrings(uint16_t a_languageId)
 {
-    libusb_device_handle* handle = m_handle.isNull() ? nullptr : m_handle->handle();
+    libusb_device_handle* handle = rawHandle(m_handle);
     deviceDescriptor.manufacturerText = getStringDescriptorAscii(handle, deviceDescriptor.iManufacturer, a_languageId);
     deviceDescriptor.productText = getStringDescriptorAscii(handle, deviceDescriptor.iProduct, a_languageId);
     deviceDescriptor.serialNumberText = getStringDescriptorAscii(handle, deviceDescriptor.iSerialNumber, a_languageId);

@@ -3,6 +3,8 @@
 
 #include "usb/libusb/libusb_context_ref.h"
 
+#include <QSharedPointer>
+
 #include <libusb.h>
 
 namespace qx_usb
@@ -39,6 +41,13 @@ private:
     libusb_device* m_device = nullptr;
     libusb_device_handle* m_handle = nullptr;
 };
+
+// The open libusb handle behind a_handle; none when a_handle is empty or
+// its device could not be opened.
+inline libusb_device_handle* rawHandle(const QSharedPointer<LibUsbDeviceHandle>& a_handle)
+{
+    return a_handle.isNull() ? nullptr : a_handle->handle();
+}
 
 // A stand-alone open handle that takes no reference on its device.
 class LibUsbHandle

@@ -10,14 +10,6 @@ namespace qx_usb
 namespace libusb
 {
 
-namespace
-{
-libusb_device_handle* rawHandle(const QSharedPointer<LibUsbDeviceHandle>& a_handle)
-{
-    return a_handle.isNull() ? nullptr : a_handle->handle();
-}
-} // namespace
-
 LibUsbInterfaceClaim::LibUsbInterfaceClaim(const QSharedPointer<LibUsbDeviceHandle>& a_handle,
                                            uint8_t a_interfaceNumber)
     : m_handle(a_handle), m_interfaceNumber(a_interfaceNumber), m_result(UsbErrorNoDevice)

@@ -1,5 +1,6 @@
 #include "usb/libusb/libusb_interface_unit.h"
 
+#include "usb/libusb/libusb_bus_reset.h"
 #include "usb/libusb/libusb_device_handle.h"
 #include "usb/libusb/libusb_endpoint.h"
 #include "usb/libusb/libusb_interface_claim.h"
@@ -36,11 +37,6 @@ LibUsbInterfaceUnit::~LibUsbInterfaceUnit()
     attachKernelDriver();
 }
 
-libusb_device_handle* LibUsbInterfaceUnit::rawHandle() const
-{
-    return m_handle.isNull() ? nullptr : m_handle->handle();
-}
-
 int LibUsbInterfaceUnit::readDescriptor()
 {
     if (m_alternateSetting == nullptr)
@@ -74,7 +70,7 @@ QSharedPointer<qx_usb::interfaces::UsbEndpointIf> LibUsbInterfaceUnit::getEndpoi
 
 int LibUsbInterfaceUnit::readString(uint16_t a_languageId)
 {
-    descriptor.interfaceText = getStringDescriptorAscii(rawHandle(), descriptor.iInterface, a_languageId);
+    descriptor.interfaceText = getStringDescriptorAscii(rawHandle(m_handle), descriptor.iInterface, a_languageId);
     return 0;
 }
 
@@ -86,7 +82,7 @@ int LibUsbInterfaceUnit::accept(qx_usb::interfaces::VisitorInterface& a_visitor)
 
 int LibUsbInterfaceUnit::controlTransfer(qx_usb::requests::DeviceRequest& a_request)
 {
-    libusb_device_handle* handle = rawHandle();
+    libusb_device_handle* handle = rawHandle(m_handle);
     if (handle == nullptr)
     {
         return UsbErrorNoDevice;
@@ -138,7 +134,7 @@ int LibUsbInterfaceUnit::attachKernelDriver()
 
 int LibUsbInterfaceUnit::setAltSetting()
 {
-    libusb_device_handle* handle = rawHandle();
+    libusb_device_handle* handle = rawHandle(m_handle);
     if (handle == nullptr)
     {
         return -1;
@@ -148,12 +144,7 @@ int LibUsbInterfaceUnit::setAltSetting()
 
 int LibUsbInterfaceUnit::resetDevice()
 {
-    libusb_device_handle* handle = rawHandle();
-    if (handle == nullptr)
-    {
-        return UsbErrorNoDevice;
-    }
-    return libusb_reset_device(handle);
+    return LibUsbBusReset(m_handle).reset();
 }
 
 } // namespace libusb

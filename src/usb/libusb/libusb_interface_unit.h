@@ -54,8 +54,6 @@ protected:
     }
 
 private:
-    libusb_device_handle* rawHandle() const;
-
     QSharedPointer<LibUsbDeviceHandle> m_handle;
     // Points into the configuration descriptor; only read while the tree
     // is read and for endpoints.
