@@ -13,9 +13,6 @@ namespace
 {
 
 const unsigned TimeoutMs = 1000;
-const uint8_t RequestGetDescriptor = 6;
-const uint8_t RequestSetDescriptor = 7;
-const uint16_t DescriptorTypeString = 3;
 const uint16_t ReplyBufferLength = 100;
 
 int descriptorTransfer(libusb_device_handle* a_handle, uint8_t a_requestType, uint8_t a_request,
@@ -35,15 +32,15 @@ int descriptorTransfer(libusb_device_handle* a_handle, uint8_t a_requestType, ui
 int getDescriptor(libusb_device_handle* a_handle, uint16_t a_descriptorType, uint8_t a_index, uint8_t* a_data,
                   uint16_t a_length, uint16_t a_wIndex)
 {
-    return descriptorTransfer(a_handle, LIBUSB_ENDPOINT_IN, RequestGetDescriptor, a_descriptorType, a_index, a_data,
-                              a_length, a_wIndex);
+    return descriptorTransfer(a_handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR, a_descriptorType, a_index,
+                              a_data, a_length, a_wIndex);
 }
 
 int setDescriptor(libusb_device_handle* a_handle, uint16_t a_descriptorType, uint8_t a_index, uint8_t* a_data,
                   uint16_t a_length, uint16_t a_wIndex)
 {
-    return descriptorTransfer(a_handle, LIBUSB_ENDPOINT_OUT, RequestSetDescriptor, a_descriptorType, a_index, a_data,
-                              a_length, a_wIndex);
+    return descriptorTransfer(a_handle, LIBUSB_ENDPOINT_OUT, LIBUSB_REQUEST_SET_DESCRIPTOR, a_descriptorType, a_index,
+                              a_data, a_length, a_wIndex);
 }
 
 std::string getStringDescriptorAscii(libusb_device_handle* a_handle, uint8_t a_index, uint16_t a_languageId)
@@ -54,7 +51,7 @@ std::string getStringDescriptorAscii(libusb_device_handle* a_handle, uint8_t a_i
         return text;
     }
     uint8_t buffer[ReplyBufferLength] = {};
-    const int received = getDescriptor(a_handle, DescriptorTypeString, a_index, buffer, sizeof(buffer), a_languageId);
+    const int received = getDescriptor(a_handle, LIBUSB_DT_STRING, a_index, buffer, sizeof(buffer), a_languageId);
     if (received <= 0 || buffer[0] <= 2)
     {
         return text;
@@ -88,7 +85,7 @@ int setStringDescriptor(libusb_device_handle* a_handle, uint8_t a_index, uint16_
         buffer.push_back(0x00);
         buffer.push_back(static_cast<uint8_t>(character));
     }
-    return setDescriptor(a_handle, DescriptorTypeString, a_index, buffer.data(), static_cast<uint16_t>(buffer.size()),
+    return setDescriptor(a_handle, LIBUSB_DT_STRING, a_index, buffer.data(), static_cast<uint16_t>(buffer.size()),
                          a_languageId);
 }
 
