@@ -17,10 +17,7 @@ LibUsbHostController::LibUsbHostController(qx_usb::interfaces::UsbInterfaceFabSe
     m_deviceList.refresh(m_context);
 }
 
-LibUsbHostController::~LibUsbHostController()
-{
-    m_deviceList.clear();
-}
+LibUsbHostController::~LibUsbHostController() = default;
 
 int LibUsbHostController::refresh()
 {

@@ -14,10 +14,7 @@ UsbInterfaceStdInitData::UsbInterfaceStdInitData(const QSharedPointer<LibUsbDevi
 {
 }
 
-UsbInterfaceStdInitData::~UsbInterfaceStdInitData()
-{
-    handle.reset();
-}
+UsbInterfaceStdInitData::~UsbInterfaceStdInitData() = default;
 
 UsbInteraceFabStd::UsbInteraceFabStd(const qx_usb::interfaces::UsbInterfaceClassKey& a_key) : UsbInterfaceIfFab(a_key)
 {
