@@ -1,5 +1,6 @@
 #include "usb/dfu/dfu_device.h"
 
+#include "usb/dfu/dfu_requests.h"
 #include "usb/dfu/dfu_state.h"
 #include "usb/dfu/usb_interface_unit_dfu_if.h"
 #include "usb/dfu_cic/bootloader_status.h"
@@ -302,7 +303,7 @@ int DfuDevice::readFirmwareHeader()
     {
         return result;
     }
-    if (result != 6)
+    if (result != requests::GetStatusReq::ReplyLength)
     {
         return -1;
     }

@@ -25,7 +25,6 @@ using qx_usb::dfu::interfaces::UsbInterfaceUnitDfuIf;
 namespace
 {
 
-constexpr int StatusReplyLength = 6;
 // Limits of the waits that follow the device's poll time-out.
 constexpr uint64_t EraseLimitSeconds = 10;
 constexpr uint64_t BlockLimitSeconds = 5;
@@ -66,7 +65,7 @@ int DfuDevice::getFirmwareStatus()
         return selected;
     }
     const int result = firmware->getStatus(&status);
-    return result == StatusReplyLength ? 0 : result;
+    return result == requests::GetStatusReq::ReplyLength ? 0 : result;
 }
 
 int DfuDevice::clearErrorState()
@@ -95,7 +94,7 @@ int DfuDevice::clearErrorState()
         return result;
     }
     result = firmware->getStatus(&status);
-    if (result == StatusReplyLength || result == 0)
+    if (result == requests::GetStatusReq::ReplyLength || result == 0)
     {
         return status.bState == dfuIDLE ? 0 : -1;
     }
@@ -208,7 +207,7 @@ int DfuDevice::downloadBlock(const uint8_t* a_data, uint16_t a_length, uint16_t 
                 {
                     return result;
                 }
-                if ((result == StatusReplyLength || result == 0) && status.bState != dfuIDLE)
+                if ((result == requests::GetStatusReq::ReplyLength || result == 0) && status.bState != dfuIDLE)
                 {
                     return -1;
                 }

@@ -62,7 +62,7 @@ void UploadReq::setBlockNumber(uint16_t a_blockNumber)
     wValue = a_blockNumber;
 }
 
-GetStatusReq::GetStatusReq() : DeviceRequestWithBuffer(RequestTypeIn, DFU_GETSTATUS, 0, 0, 6)
+GetStatusReq::GetStatusReq() : DeviceRequestWithBuffer(RequestTypeIn, DFU_GETSTATUS, 0, 0, ReplyLength)
 {
     data()[0] = 1;  // errTARGET
     data()[4] = 10; // dfuERROR

@@ -60,6 +60,8 @@ public:
 class GetStatusReq : public qx_usb::requests::DeviceRequestWithBuffer
 {
 public:
+    static constexpr int ReplyLength = 6;
+
     GetStatusReq();
     void setInterface(uint16_t a_interface);
     uint8_t getStatus() const;

@@ -23,7 +23,6 @@ using qx_usb::dfu_cic::CicSelector;
 namespace
 {
 
-constexpr int StatusReplyLength = 6;
 constexpr uint8_t StatusErrTarget = 1;
 constexpr uint8_t CommandStartFirmware = 1;
 
@@ -62,7 +61,7 @@ int UsbInterfaceUnitDfuIf::exchange(DfuStatus* a_status)
     if (a_status != nullptr)
     {
         // A short reply would mix received bytes with the preset ones.
-        *a_status = result >= StatusReplyLength ? DfuStatus(request) : failedStatus();
+        *a_status = result >= GetStatusReq::ReplyLength ? DfuStatus(request) : failedStatus();
     }
     return result;
 }
