@@ -5,14 +5,15 @@
 #include "serial/serial_driver.h"
 #include "serial/serial_message.h"
 
-#include <array>
+#include "serialsim/link_frame.h"
+
 #include <mutex>
 #include <vector>
 
 namespace NSerialTest
 {
 
-using TFrame = std::array<quint8, 16>;
+using NSerialSim::TFrame;
 
 // A driver that writes nothing: it records every call, in order, with the
 // frames each sent message became. By default a message is "written" at
