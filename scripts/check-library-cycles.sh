@@ -20,7 +20,7 @@ if [ -z "$edges" ]; then
 fi
 if ! loops=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
   echo "Library cycle among the project's targets:" >&2
-  printf '%s\n' "$loops" | sed -n 's/^tsort: //p' >&2
+  printf '%s\n' "$loops" | sed -n 's/^tsort: -: input contains a loop:/a loop through:/p; s/^tsort: /  /p' >&2
   exit 1
 fi
 echo "Library graph: no cycles ($(printf '%s\n' "$edges" | wc -l) links between qft_ targets)."
