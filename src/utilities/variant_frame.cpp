@@ -132,7 +132,7 @@ quint32 CVariant::getCodedSize() const
     case E_TYPE_UI8ARRAY:
         ui64Size = m_ui32Count;
         break;
-    default:
+    case E_TYPE_UNKNOWN:
         break;
     }
     return ui64Size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<quint32>(ui64Size);
