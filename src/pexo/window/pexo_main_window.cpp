@@ -40,7 +40,7 @@ const char* const VERSION_MASK = "000.000.00000.0000000000";
 
 NDeviceConnection::CDeviceConnectionThread* connectionThread()
 {
-    return NDeviceConnection::CDeviceConnectionThread::instance();
+    return &NDeviceConnection::CDeviceConnectionThread::instance();
 }
 
 } // namespace

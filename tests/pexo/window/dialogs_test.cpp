@@ -185,9 +185,7 @@ TEST_F(ChangeAccessLevelDialogTest, ChoosingCustomerAtServiceAsksForItsPassword)
         EXPECT_FALSE(poCustomer->isChecked());
         EXPECT_TRUE(poCustomer->isEnabled());
         EXPECT_FALSE(child<QRadioButton>(&oDialog, "radioButtonService")->isEnabled());
-        // SERVICE's password field starts enabled too; check the toggle by
-        // the selection instead.
-        EXPECT_EQ(oDialog.selectedAccessLevel(), CAccessLevel::E_ACCESSLEVEL_READ_ONLY);
+        EXPECT_EQ(oDialog.selectedAccessLevel(), CAccessLevel::E_ACCESSLEVEL_SERVICE);
 
         CDialogDriver oDriver;
         const QString oTyped = QString::fromLatin1(roCase.m_pcTyped);
@@ -307,8 +305,7 @@ TEST(AboutDialogTest, ShowsTheBuildAndTheMaker)
     EXPECT_EQ(poWebsite->text(), "<a href=\"https://www.quilmoran.example\">www.quilmoran.example</a>");
     EXPECT_FALSE(child<QLabel>(&oDialog, "labelEMail")->text().contains('<'));
     QLabel* poLogo = child<QLabel>(&oDialog, "label");
-    ASSERT_NE(poLogo->pixmap(), nullptr);
-    EXPECT_EQ(poLogo->pixmap()->size(), QSize(328, 83));
+    EXPECT_EQ(poLogo->pixmap(Qt::ReturnByValue).size(), QSize(328, 83));
     QLabel* poName = child<QLabel>(&oDialog, "label_2");
     EXPECT_EQ(poName->text(), "Quilmoran Flash Tool");
     EXPECT_EQ(poName->font().pointSize(), 16);

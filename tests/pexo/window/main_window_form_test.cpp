@@ -193,7 +193,8 @@ TEST_F(MainWindowFormTest, ConnectionSettingsAndStatus)
         QGridLayout* poGrid = m_oForm.gridLayout_5;
         poGrid->getItemPosition(poGrid->indexOf(child<QWidget>(roCell.first)), &iRow, &iColumn, &iRowSpan,
                                 &iColumnSpan);
-        EXPECT_EQ(QPair<int, int>(iRow, iColumn), roCell.second) << roCell.first;
+        EXPECT_EQ(iRow, roCell.second.first) << roCell.first;
+        EXPECT_EQ(iColumn, roCell.second.second) << roCell.first;
     }
     EXPECT_EQ(m_oForm.labelSize_2->text(), "Reset Delay");
     EXPECT_EQ(m_oForm.labelBinary_2->text(), "Update Request Timeout");

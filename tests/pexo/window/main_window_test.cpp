@@ -57,7 +57,7 @@ namespace {
 
 NDeviceConnection::CDeviceConnectionThread* thread()
 {
-    return NDeviceConnection::CDeviceConnectionThread::instance();
+    return &NDeviceConnection::CDeviceConnectionThread::instance();
 }
 
 class MainWindowTest : public ::testing::Test
@@ -162,17 +162,18 @@ TEST_F(MainWindowTest, TheStoredPortNameIsTheOneItem)
 TEST_F(MainWindowTest, HeaderEditsGetMasksAndTheirOwnValidators)
 {
     build();
-    // The masks turn the form's "n/a" into what fits them.
+    // The masks turn the form's "n/a" into what fits them: the "a" of it is
+    // a hexadecimal digit.
     const QList<QPair<const char*, const char*>> oTexts = {
-        {"lineEditMagic", "0x"}, {"lineEditDevice", ".."}, {"lineEditHW", "..."}, {"lineEditSW", "..."},
-        {"lineEditCRC", "0x"},   {"lineEditSize", ""},     {"lineEditFlash", "0x"}, {"lineEditBinary", "0x"},
-        {"lineEditOffsetCRC", "0x"}, {"lineEditOffsetNextHeader", "0x"}};
+        {"lineEditMagic", "0xa"}, {"lineEditDevice", ".."}, {"lineEditHW", "..."}, {"lineEditSW", "..."},
+        {"lineEditCRC", "0xa"},   {"lineEditSize", ""},     {"lineEditFlash", "0xa"}, {"lineEditBinary", "0xa"},
+        {"lineEditOffsetCRC", "0xa"}, {"lineEditOffsetNextHeader", "0xa"}};
     QList<const QValidator*> oValidators;
     for (const auto& roText : oTexts) {
         QLineEdit* poEdit = child<QLineEdit>(roText.first);
         ASSERT_NE(poEdit, nullptr);
-        EXPECT_EQ(poEdit->text(), roText.second) << roText.first;
-        const bool bHex = QByteArray(roText.second) == "0x";
+        EXPECT_EQ(poEdit->text(), QString(roText.second)) << roText.first;
+        const bool bHex = QByteArray(roText.second) == "0xa";
         auto* poValidator = qobject_cast<const QRegExpValidator*>(poEdit->validator());
         EXPECT_EQ(poValidator != nullptr, bHex) << roText.first;
         if (poValidator == nullptr)
@@ -184,10 +185,10 @@ TEST_F(MainWindowTest, HeaderEditsGetMasksAndTheirOwnValidators)
         oValidators << poValidator;
     }
     EXPECT_EQ(oValidators.size(), 6);
-    EXPECT_EQ(child<QLineEdit>("lineEditMagic")->inputMask(), "\\0\\xHHHHHHHH;_");
-    EXPECT_EQ(child<QLineEdit>("lineEditDevice")->inputMask(), "000.00000.000;_");
-    EXPECT_EQ(child<QLineEdit>("lineEditSW")->inputMask(), "000.000.00000.0000000000;_");
-    EXPECT_EQ(child<QLineEdit>("lineEditSize")->inputMask(), "0000000000;_");
+    EXPECT_EQ(child<QLineEdit>("lineEditMagic")->inputMask(), "\\0\\xHHHHHHHH");
+    EXPECT_EQ(child<QLineEdit>("lineEditDevice")->inputMask(), "000.00000.000");
+    EXPECT_EQ(child<QLineEdit>("lineEditSW")->inputMask(), "000.000.00000.0000000000");
+    EXPECT_EQ(child<QLineEdit>("lineEditSize")->inputMask(), "0000000000");
 }
 
 TEST_F(MainWindowTest, WidgetsAreRegisteredForContextHelp)
@@ -416,8 +417,9 @@ TEST_F(MainWindowTest, ViewSlotsShowTheGroupsAndSetTheHeightLimits)
     build();
     const int iScreen = m_poWindow->screen()->geometry().height();
     const QByteArray oExpected = qgetenv("QFT_EXPECTED_SCREEN_HEIGHT");
-    if (!oExpected.isEmpty())
+    if (!oExpected.isEmpty()) {
         EXPECT_EQ(iScreen, oExpected.toInt());
+    }
 
     // Taken from the settings without triggering.
     QAction* poFile = action("&Extended file information view");
@@ -438,8 +440,9 @@ TEST_F(MainWindowTest, ViewSlotsShowTheGroupsAndSetTheHeightLimits)
     EXPECT_EQ(m_poWindow->minimumHeight(), qMin(iScreen, 550));
     EXPECT_TRUE(child<QGroupBox>("groupBoxExtendedFileView")->isHidden());
     EXPECT_FALSE(CGlobal::instance()->extendedViewFileInformation());
-    if (oExpected == "768")
+    if (oExpected == "768") {
         EXPECT_EQ(m_poWindow->minimumHeight(), 550);
+    }
 }
 
 TEST_F(MainWindowTest, SetToDefaultsStoresTheDefaultsAtOnce)

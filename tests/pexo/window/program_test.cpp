@@ -10,8 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
+{
+    *a_poStream << '"' << a_roText.toStdString() << '"';
+}
 
 namespace {
 
@@ -106,7 +113,11 @@ protected:
         oCommand << m_oRoot + "/inst/bin/pexo" << "-platform" << "offscreen" << a_oArguments;
         oProcess.start(oCommand.takeFirst(), oCommand);
         SRun oRun;
-        EXPECT_TRUE(oProcess.waitForFinished(60000));
+        if (!oProcess.waitForFinished(30000)) {
+            ADD_FAILURE() << "the program did not end";
+            oProcess.kill();
+            oProcess.waitForFinished(5000);
+        }
         oRun.m_iExitCode = oProcess.exitCode();
         oRun.m_eStatus = oProcess.exitStatus();
         oRun.m_oStderr = oProcess.readAllStandardError();

@@ -58,6 +58,8 @@ void setUpProcess()
 
     NPexo::setApplicationIdentity();
     NPexo::registerMetaTypes();
+    // For signal spies on the access level's signal.
+    qRegisterMetaType<NPexo::CAccessLevel::EAccessLevel>("NPexo::CAccessLevel::EAccessLevel");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::AnyCountry));
     // Only a hash is stored; the tests know the word behind it.
     QSettings().setValue(NPexo::CAccessLevel::passwordSettingsKey(NPexo::CAccessLevel::E_ACCESSLEVEL_CUSTOMER),

@@ -256,7 +256,7 @@ void CUserDriver::runWindowAction(QWidget* a_poWindow, const QString& a_oAction)
         if (auto* poButton = qobject_cast<QAbstractButton*>(findWidget(a_poWindow, oParts.second)))
             poButton->click();
         else
-            record(QStringLiteral("error\t") + field(a_oAction));
+            recordError(a_poWindow, a_oAction);
     } else if (oParts.first == QLatin1String("trigger")) {
         for (QAction* poAction : a_poWindow->findChildren<QAction*>()) {
             if (withoutMnemonic(poAction->text()) == withoutMnemonic(oParts.second)) {
@@ -264,12 +264,20 @@ void CUserDriver::runWindowAction(QWidget* a_poWindow, const QString& a_oAction)
                 return;
             }
         }
-        record(QStringLiteral("error\t") + field(a_oAction));
+        recordError(a_poWindow, a_oAction);
     } else if (oParts.first == QLatin1String("close")) {
         a_poWindow->close();
     } else {
-        record(QStringLiteral("error\t") + field(a_oAction));
+        recordError(a_poWindow, a_oAction);
     }
+}
+
+void CUserDriver::recordError(QWidget* a_poWindow, const QString& a_oAction)
+{
+    record(QStringLiteral("error\t") + field(a_oAction));
+    // End the run instead of leaving the program waiting for a user.
+    m_oWindowSteps.clear();
+    a_poWindow->close();
 }
 
 } // namespace NTestSupport

@@ -31,7 +31,8 @@ namespace NTestSupport {
 // Record lines (tab-separated, "\n" and "\t" in texts escaped):
 //   modal <class> <objectName> <title> <text> <informativeText> <icon> <buttons|...>
 //   read <objectName> <class> <text> <enabled 0/1> <visible 0/1>
-// An unknown step or action is recorded as "error <line>".
+// An unknown step or action is recorded as "error <line>"; a window action
+// that fails also closes the main window, so that the run ends.
 class CUserDriver : public QObject
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     void recordRead(QWidget* a_poRoot, const QString& a_oObjectName);
     void poll();
     void runWindowAction(QWidget* a_poWindow, const QString& a_oAction);
+    // Records a window action that could not be done and closes the window.
+    void recordError(QWidget* a_poWindow, const QString& a_oAction);
 
     CDialogDriver m_oDialogs;
     QTimer m_oTimer;
