@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMetaEnum>
+#include <QPixmap>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTextStream>
@@ -265,6 +266,9 @@ void CUserDriver::runWindowAction(QWidget* a_poWindow, const QString& a_oAction)
             }
         }
         recordError(a_poWindow, a_oAction);
+    } else if (oParts.first == QLatin1String("grab")) {
+        if (!a_poWindow->grab().save(oParts.second, "PNG"))
+            record(QStringLiteral("error\t") + field(a_oAction));
     } else if (oParts.first == QLatin1String("close")) {
         a_poWindow->close();
     } else {

@@ -27,7 +27,7 @@ namespace NTestSupport {
 //   (QLineEdit::setText, also on hidden edits), press <objectName> (a
 //   button), escape, accept, reject, read <objectName>.
 // Window actions: read <objectName>, press <objectName>, trigger <action
-//   text>, close.
+//   text>, grab <file> (a PNG picture of the window), close.
 // Record lines (tab-separated, "\n" and "\t" in texts escaped):
 //   modal <class> <objectName> <title> <text> <informativeText> <icon> <buttons|...>
 //   read <objectName> <class> <text> <enabled 0/1> <visible 0/1>
