@@ -174,11 +174,6 @@ bool CHelp::eventFilter(QObject* a_poWatched, QEvent* a_poEvent)
     return QObject::eventFilter(a_poWatched, a_poEvent);
 }
 
-QString CHelp::collectionFile() const
-{
-    return m_oCollectionFile;
-}
-
 void CHelp::onObjectDestroyed(QObject* a_poObject)
 {
     removeWidget(a_poObject);
@@ -223,8 +218,7 @@ void CHelp::init()
         if (!QFileInfo::exists(oCandidate))
             oCandidate = oDirectory + QString(oFileName).replace(oPlaceHolder, QStringLiteral("en"));
     }
-    m_oCollectionFile = oCandidate;
-    m_poHelpViewer = new CHelpViewer(m_oCollectionFile);
+    m_poHelpViewer = new CHelpViewer(oCandidate);
 }
 
 void CHelp::loadTopicLinks()

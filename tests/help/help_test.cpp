@@ -2,6 +2,7 @@
 
 #include "help/help.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QSignalSpy>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 using NHelp::CHelp;
 using NHelpTest::CFakeAssistant;
@@ -193,17 +193,31 @@ TEST(CHelpCollection, TheLocaleNameThenItsLanguageThenEnglish)
         const char* m_pcLanguage;
     } aCases[] = {
         {QLocale(QLocale::German, QLocale::Germany), "de"},
-        {QLocale(QLocale::German, QLocale::Austria), "de"},
+        {QLocale(QLocale::German, QLocale::Austria), "de_AT"},
+        {QLocale(QLocale::German, QLocale::Switzerland), "de"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "en"},
         {QLocale(QLocale::French, QLocale::France), "en"},
     };
+    // A collection for the full locale name wins over the language's.
+    const QString oAustrian = NHelpTest::collectionFile("de_AT");
+    struct CRemoveAtEnd
+    {
+        QString m_oPath;
+        ~CRemoveAtEnd() { QFile::remove(m_oPath); }
+    } oRemove{oAustrian};
+    ASSERT_TRUE(QFile::copy(NHelpTest::collectionFile("de"), oAustrian));
+
     const QLocale oDefault;
     for (const auto& roCase : aCases)
     {
         QLocale::setDefault(roCase.m_oLocale);
+        CFakeAssistant oFake;
         CHelp oHelp;
-        EXPECT_EQ(oHelp.collectionFile(), NHelpTest::collectionFile(roCase.m_pcLanguage))
+        oHelp.showStartPage();
+        ASSERT_TRUE(oFake.waitForCommands(1));
+        EXPECT_EQ(oFake.starts().value(0).value(2), NHelpTest::collectionFile(roCase.m_pcLanguage))
             << roCase.m_oLocale.name().toStdString();
+        oHelp.closeHelpViewer();
     }
     QLocale::setDefault(oDefault);
 }
