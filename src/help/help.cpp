@@ -224,6 +224,8 @@ void CHelp::init()
 void CHelp::loadTopicLinks()
 {
     QFile oFile(QString::fromLatin1(TOPIC_MAP));
+    // A file that does not open reads as empty: every lookup then falls back
+    // to the start page, which is all a missing map can mean.
     oFile.open(QIODevice::ReadOnly | QIODevice::Text);
     QTextStream oStream(&oFile);
     while (!oStream.atEnd())
