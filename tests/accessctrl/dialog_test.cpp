@@ -3,6 +3,7 @@
 #include "access_ctrl_fixture.h"
 #include "accessctrl/access_ctrl_base.h"
 #include "accessctrl/access_ctrl_login.h"
+#include "accessctrl/access_ctrl_pin_level.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -393,4 +394,20 @@ TEST_F(LoginDialog, CancelSignalsOnceEscapeNever)
     // No box after either.
     EXPECT_EQ(m_oDriver.records("QMessageBox").size(), 0);
     EXPECT_EQ(m_oLink.pins().writes(CSimPinDevice::TAG_LOGIN), 0u);
+}
+
+TEST(PinLevelNames, EnglishAndTheFallback)
+{
+    NAccessCtrl::CAccessCtrlPinLevel* poNames = NAccessCtrl::CAccessCtrlPinLevel::instance();
+    EXPECT_EQ(poNames, NAccessCtrl::CAccessCtrlPinLevel::instance());
+    EXPECT_EQ(poNames->metaObject()->className(), QString("NAccessCtrl::CAccessCtrlPinLevel"));
+    const std::pair<int, const char*> aoNames[] = {{0, "No Access"}, {2, "Read Only"},   {6, "Operator"},
+                                                   {10, "Service"},  {13, "Master"},     {15, "Full Access"},
+                                                   {1, "Invalid"},   {3, "Invalid"},     {-1, "Invalid"}};
+    for (const auto& roName : aoNames)
+        EXPECT_EQ(poNames->getPinLevel(roName.first), roName.second) << roName.first;
+    // The combo-box entry's default.
+    const CAccessCtrlBase::CPinLevel oEntry;
+    EXPECT_EQ(oEntry.getName(), "No Access");
+    EXPECT_EQ(oEntry.getLevel(), 0);
 }

@@ -131,51 +131,51 @@ std::vector<SCommand> commands()
         {"login", 0x1804,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.login(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.login(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 3, 7},
         {"changePin", 0x1805,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const std::uint32_t ui32Old = const_cast<CPinDeviceLink&>(l).pins().pinWord(6);
+             const std::uint32_t ui32Old = l.pins().pinWord(6);
              const bool r = b.changePin(1, ui32Old, (ui32Old & 0xFF000000u) | 4321, &v);
              *o = v;
              return r;
          },
          [](TLink l) {
-             const std::uint32_t ui32Old = const_cast<CPinDeviceLink&>(l).pins().pinWord(6);
+             const std::uint32_t ui32Old = l.pins().pinWord(6);
              return std::vector<std::uint32_t> {1, ui32Old, (ui32Old & 0xFF000000u) | 4321, 0};
          },
          0, 1, 7},
         {"resetAllPins", 0x1806,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.resetAllPins(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.resetAllPins(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 1, 7},
         {"enableAccessControl", 0x1807,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.enableAccessControl(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.enableAccessControl(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 1, 7},
         {"disableAccessControl", 0x1808,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.disableAccessControl(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.disableAccessControl(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 1, 7},
         {"executeCommand1809", 0x1809,
          [](CAccessHandlerIgxtBridge& b, TLink, quint64* o) {
