@@ -33,7 +33,13 @@ TEST(FreshAccessHandler, HasNoBridgeAndAnswersNothing)
     EXPECT_FALSE(poHandler->readValue180A(&ui64Value));
     EXPECT_EQ(ui64Value, 0u);
 
-    // DEVICE_UNKNOWN is the identity it starts with: no change.
+    // DEVICE_UNKNOWN is the identity it starts with: no change, no signal.
+    int iSignals = 0;
+    QObject::connect(poHandler, &CAccessHandler::pinLevelChanged, [&iSignals] { ++iSignals; });
     EXPECT_FALSE(poHandler->setDeviceId(NIgxt::CDeviceID::DEVICE_UNKNOWN));
+    EXPECT_EQ(iSignals, 0);
     EXPECT_FALSE(poHandler->ensureBridge());
+    // Not equal in all four fields: a change, announced with 0 only.
+    EXPECT_FALSE(poHandler->setDeviceId(NIgxt::CDeviceID(0, 0, 0, 1, false)));
+    EXPECT_EQ(iSignals, 1);
 }
