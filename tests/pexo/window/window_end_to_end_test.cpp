@@ -269,7 +269,11 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
         oSettings.setValue(QLatin1String(qx_usb::dfu_cic::vendorIdSettingName()), NDfuSim::SIM_VENDOR_ID);
     }
 
-    // The bus. The simulators outlive the bed's handlers.
+    // The bus. The simulators outlive the bed's handlers, the bed outlives
+    // the program.
+    NDfuSim::CDfuSimConfig oConfig;
+    std::list<std::unique_ptr<NDfuSim::CDfuSimDevice>> oDfuDevices;
+    std::list<std::shared_ptr<NDfuSim::CDfuSimMockHandler>> oHandlers;
     NUsbMock::CUsbTestBed oBed;
     ASSERT_TRUE(oBed.isMocked());
     const auto addAdapter = [&oBed](std::uint8_t a_ui8Address, const char* a_pcName, std::uint16_t a_ui16Vendor) {
@@ -299,9 +303,6 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
     oBoot.addStandardPhases(NBootSim::SAnnounceOptions(), oBootHeader);
     oBoot.start();
 
-    NDfuSim::CDfuSimConfig oConfig;
-    std::list<std::unique_ptr<NDfuSim::CDfuSimDevice>> oDfuDevices;
-    std::list<std::shared_ptr<NDfuSim::CDfuSimMockHandler>> oHandlers;
     const auto addDfu = [&](std::uint8_t a_ui8Address, const CDeviceID& a_roDevice) -> NDfuSim::CDfuSimDevice& {
         oDfuDevices.emplace_back(new NDfuSim::CDfuSimDevice(oConfig, NDfuSim::E_MODE_BOOT, a_ui8Address));
         NDfuSim::CDfuSimDevice& roSim = *oDfuDevices.back();
