@@ -4,7 +4,7 @@
 <context>
     <name>NDeviceConnection::CDeviceConnectionThread</name>
     <message>
-        <location filename="../../src/deviceconnection/device_connection_thread.cpp" line="38"/>
+        <location filename="../../src/deviceconnection/device_connection_thread.cpp" line="40"/>
         <source>auto detect</source>
         <translation>automatische Erkennung</translation>
     </message>
