@@ -389,6 +389,7 @@ TEST_F(UsbListing, ListingAndSearchEndToEnd)
             EXPECT_EQ(roInfo.m_ui8UsbDeviceAddress, 12);
         }
     }
+    ASSERT_TRUE(oBoot.waitUntilDone(5000));
     EXPECT_TRUE(oBoot.session().m_bKilled);
 }
 
