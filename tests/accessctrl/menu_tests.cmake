@@ -1,0 +1,12 @@
+# The access-control menu, the PIN operation dialogs and the reset-all-PINs
+# key dialogs, each binary against the simulated device's PIN commands on a
+# real pseudo-terminal, with dialogs driven under offscreen.
+add_library(qft_accessctrl_menu_testing STATIC menu_test_support.cpp menu_test_support.h)
+target_link_libraries(qft_accessctrl_menu_testing PUBLIC
+  qft_access qft_serial_link_fixture qft_dialogdriver GTest::gtest)
+target_include_directories(qft_accessctrl_menu_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+qft_add_test(test_accessctrl_menu
+  SOURCES menu_test.cpp
+  LIBS qft_accessctrl_menu_testing
+  QAPP)
