@@ -10,3 +10,7 @@ qft_add_test(test_accessctrl_menu
   SOURCES menu_test.cpp
   LIBS qft_accessctrl_menu_testing
   QAPP)
+qft_add_test(test_accessctrl_pin_dialogs
+  SOURCES pin_dialogs_test.cpp
+  LIBS qft_accessctrl_menu_testing Qt5::Test
+  QAPP)
