@@ -14,3 +14,8 @@ qft_add_test(test_accessctrl_pin_dialogs
   SOURCES pin_dialogs_test.cpp
   LIBS qft_accessctrl_menu_testing Qt5::Test
   QAPP)
+# Two rows wait for an unanswered read (three tries of a second each).
+qft_add_test(test_accessctrl_key_dialogs
+  SOURCES key_dialogs_test.cpp
+  LIBS qft_accessctrl_menu_testing
+  QAPP)
