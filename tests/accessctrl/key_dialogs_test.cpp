@@ -91,6 +91,8 @@ TEST_F(KeyDialogs, RequestKeyShowsTheSerialNumberUpToItsZeroByteAndTheKeyAsUpper
     NAccessCtrl::CAccessCtrlRequestKeySkarn oDialog(nullptr, m_oDevice);
     EXPECT_EQ(oDriver.records().size(), 0) << "no box";
     EXPECT_EQ(oDialog.windowTitle(), "Get Reset All PINs Request Key");
+    EXPECT_EQ(oDialog.windowFlags(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+        << "no context-help button";
     EXPECT_EQ(oDialog.m_oLabelKey->text(), "Reset all PINs request key");
     EXPECT_EQ(oDialog.m_oLineEditSerialNumber->text(), "QX-0711");
     EXPECT_FALSE(oDialog.m_oLineEditSerialNumber->isHidden());

@@ -367,3 +367,29 @@ TEST_F(AccessCtrlMenu, EveryEntryOpensItsDialogWithTheMenusParent)
         }
     }
 }
+
+// The check goes through the rule object the factory makes for the
+// device's identity, as it is: one of another family, or the permissive base
+// object, grants Reset and Disable without asking the device. The dialog
+// still wants the Master PIN, which the device judges.
+TEST_F(AccessCtrlMenu, ARuleObjectOfAnotherFamilyGrantsWithoutAsking)
+{
+    setLevel(6);
+    for (const CDeviceID* poId : {&CDeviceID::DEVICE_TRELIN_UNDETERMINED, &CDeviceID::DEVICE_NOXEL})
+    {
+        SCOPED_TRACE(poId->toString().toStdString());
+        m_oDevice.setDeviceId(*poId);
+        NAccessCtrl::CAccessCtrlMenuIgx4 oMenu(QString(), m_oDevice);
+        CDialogDriver oDriver;
+        oDriver.thenEscape().thenEscape();
+        oDriver.start();
+        data().clearFrames();
+        choose(oMenu, "Reset all PINs");
+        choose(oMenu, "Disable access control");
+        EXPECT_TRUE(oDriver.waitForScript(1000));
+        ASSERT_EQ(oDriver.records().size(), 2);
+        EXPECT_EQ(oDriver.records()[0].m_oClassName, "NAccessCtrl::CAccessCtrlResetAllPins");
+        EXPECT_EQ(oDriver.records()[1].m_oClassName, "NAccessCtrl::CAccessCtrlDisableAccessCtrl");
+        EXPECT_EQ(pins().writes(CSimPinDevice::TAG_CHECK_PIN_LEVEL), 0u);
+    }
+}
