@@ -60,7 +60,6 @@ const CAccessCtrlMenu::SActionEntry CAccessCtrlMenu::s_aActionEntries[] = {
 CAccessCtrlMenu::CAccessCtrlMenu(const QString& a_roTitle, NIgxt::CDeviceConstants& a_roDevice)
     : QMenu(a_roTitle, nullptr)
     , m_roDevice(a_roDevice)
-    , m_poAccessHandler(NAccessHandler::CAccessHandler::instance())
     , m_poActionLogin(nullptr)
     , m_poActionLogout(nullptr)
     , m_poActionChangePin(nullptr)
@@ -74,8 +73,9 @@ CAccessCtrlMenu::CAccessCtrlMenu(const QString& a_roTitle, NIgxt::CDeviceConstan
 {
     createActions();
 
+    NAccessHandler::CAccessHandler* poAccessHandler = NAccessHandler::CAccessHandler::instance();
     quint32 ui32Level = NAccessHandler::E_PINLEVEL_READ_ONLY;
-    if (m_poAccessHandler->getPinLevel(1, &ui32Level))
+    if (poAccessHandler->getPinLevel(1, &ui32Level))
     {
         applyPinLevel(static_cast<NAccessHandler::EPinLevel>(ui32Level));
     }
@@ -86,14 +86,14 @@ CAccessCtrlMenu::CAccessCtrlMenu(const QString& a_roTitle, NIgxt::CDeviceConstan
     }
     updateActions();
 
-    connect(m_poAccessHandler, SIGNAL(pinLevelChanged(NAccessHandler::EPinLevel)), this,
+    connect(poAccessHandler, SIGNAL(pinLevelChanged(NAccessHandler::EPinLevel)), this,
             SLOT(onPinLevelChanged(NAccessHandler::EPinLevel)));
 }
 
 CAccessCtrlMenu::~CAccessCtrlMenu()
 {
     // No announcement may reach actions that are being taken down.
-    disconnect(m_poAccessHandler, SIGNAL(pinLevelChanged(NAccessHandler::EPinLevel)), this,
+    disconnect(NAccessHandler::CAccessHandler::instance(), SIGNAL(pinLevelChanged(NAccessHandler::EPinLevel)), this,
                SLOT(onPinLevelChanged(NAccessHandler::EPinLevel)));
     destroyActions();
 }

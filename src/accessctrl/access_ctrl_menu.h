@@ -8,11 +8,6 @@
 #include <QMenu>
 #include <QString>
 
-namespace NAccessHandler
-{
-class CAccessHandler;
-}
-
 namespace NAccessCtrl
 {
 
@@ -70,8 +65,6 @@ private:
     static const SActionEntry s_aActionEntries[];
 
     void applyPinLevel(NAccessHandler::EPinLevel a_ePinLevel);
-
-    NAccessHandler::CAccessHandler* m_poAccessHandler;
 
     QAction* m_poActionLogin;
     QAction* m_poActionLogout;
