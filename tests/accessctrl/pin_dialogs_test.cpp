@@ -175,8 +175,8 @@ protected:
     if (a_roBoxes.size() != 1)
         return ::testing::AssertionFailure() << a_roBoxes.size() << " boxes";
     if (a_roBoxes[0].m_oTitle != a_roTitle || a_roBoxes[0].m_oText != a_roText)
-        return ::testing::AssertionFailure()
-            << "box \"" << a_roBoxes[0].m_oTitle.toStdString() << "\" / \"" << a_roBoxes[0].m_oText.toStdString() << "\"";
+        return ::testing::AssertionFailure() << "box \"" << a_roBoxes[0].m_oTitle.toStdString() << "\" / \""
+                                             << a_roBoxes[0].m_oText.toStdString() << "\"";
     if (a_roBoxes[0].m_iIcon != QMessageBox::Information || a_roBoxes[0].m_oButtons != QStringList {"OK"})
         return ::testing::AssertionFailure() << "not an information box with one OK button";
     return ::testing::AssertionSuccess();
