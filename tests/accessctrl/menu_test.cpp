@@ -22,6 +22,7 @@ using namespace NAccessMenuTest;
 using NAccessCtrl::CAccessCtrlMenu;
 using NIgxt::CDeviceID;
 using NSerialSim::CSimPinDevice;
+using NSerialTest::CPinDeviceLink;
 using NTestSupport::CDialogDriver;
 
 namespace
@@ -392,4 +393,69 @@ TEST_F(AccessCtrlMenu, ARuleObjectOfAnotherFamilyGrantsWithoutAsking)
         EXPECT_EQ(oDriver.records()[1].m_oClassName, "NAccessCtrl::CAccessCtrlDisableAccessCtrl");
         EXPECT_EQ(pins().writes(CSimPinDevice::TAG_CHECK_PIN_LEVEL), 0u);
     }
+}
+
+// Each entry once, with the right input, as a user would go through them;
+// the menu follows the levels the handler announces on the way.
+TEST_F(AccessCtrlMenu, EveryEntryEndToEnd)
+{
+    data().setValue(TAG_SERIAL_NUMBER, {'S', 'N', '7', 0});
+    m_oDevice.setSerialNumberLength(4);
+    const CSimPinDevice::TKey oKey = {0x3C, 0x0D, 0xEA, 0x01};
+    pins().setRequestKey(oKey, 1);
+    pins().setAcceptedAuthKey(oKey);
+    // The login keeps the PIN length of the level the device is at; this
+    // device gives Read Only the length of Operator's PIN.
+    pins().setPin(2, CPinDeviceLink::OPERATOR_LENGTH, 0);
+    setLevel(2);
+    NAccessCtrl::CAccessCtrlMenuIgx4 oMenu(QString(), m_oDevice);
+
+    const auto typePin = [](const QString& a_roPin) {
+        return CDialogDriver::type("m_oLineEditCurrentPassword", a_roPin);
+    };
+    struct SStep
+    {
+        const char* m_pcEntry;
+        QList<CDialogDriver::TAction> m_oInput;
+        QString m_oSuccess; // empty: the dialog shows no box
+        TEnabled m_oAfter;
+    };
+    const QString oMaster = "020817";
+    const SStep aSteps[] = {
+        {"Login", {typePin("1234")}, "Login succeeded", LOGGED_IN},
+        {"Change PIN",
+         {typePin("1234"), CDialogDriver::type("m_oLineEditNewPassword_0", "5678"),
+          CDialogDriver::type("m_oLineEditNewPassword_1", "5678")},
+         "Change PIN succeeded", LOGGED_IN},
+        {"Logout", {}, "Logout succeeded", AT_READ_ONLY},
+        {"Disable access control", {typePin(oMaster)}, "Access control disable succeeded", AT_FULL_ACCESS},
+        {"Enable access control", {typePin(oMaster)}, "Access control enable succeeded", LOGGED_IN},
+        {"Reset all PINs", {typePin(oMaster)}, "Reset all PINs succeeded", LOGGED_IN},
+        {"Get reset all PINs request key", {}, QString(), LOGGED_IN},
+        {"Set reset all PINs authorization key", {CDialogDriver::type("m_oLineEditKey", "3C0DEA01" + QString(34, '0'))},
+         "Reset all PINs succeeded", LOGGED_IN},
+    };
+    for (const SStep& roStep : aSteps)
+    {
+        SCOPED_TRACE(roStep.m_pcEntry);
+        // Disable and reset need Master; the access check then asks nothing.
+        if (QString(roStep.m_pcEntry) == "Disable access control")
+            setLevel(13);
+        CDialogDriver oDriver;
+        oDriver.then(roStep.m_oInput + QList<CDialogDriver::TAction> {CDialogDriver::accept()});
+        if (!roStep.m_oSuccess.isEmpty())
+            oDriver.thenClick(QMessageBox::Ok);
+        oDriver.start();
+        choose(oMenu, roStep.m_pcEntry);
+        EXPECT_TRUE(oDriver.waitForScript(1000));
+        const QList<NTestSupport::CDialogRecord> oBoxes = oDriver.records("QMessageBox");
+        EXPECT_EQ(oBoxes.size(), roStep.m_oSuccess.isEmpty() ? 0 : 1);
+        if (!oBoxes.isEmpty())
+        {
+            EXPECT_EQ(oBoxes[0].m_oText, roStep.m_oSuccess);
+        }
+        EXPECT_EQ(enabled(oMenu), roStep.m_oAfter);
+    }
+    EXPECT_EQ(pins().writes(CSimPinDevice::TAG_RESET_ALL_PINS), 1u);
+    EXPECT_EQ(pins().writes(CSimPinDevice::TAG_AUTH_KEY), 1u);
 }
