@@ -1,6 +1,7 @@
 // The bridges' command exchanges over a real pseudo-terminal: data
 // channel, multiplexer, link protocol and driver task against the simulated
 // device with its PIN command layer.
+#include "accesshandler/access_handler.h"
 #include "accesshandler/access_handler_factory.h"
 #include "accesshandler/access_handler_family_bridges.h"
 #include "pin_device_link.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 using NAccessHandler::CAccessHandlerFactory;
 using NAccessHandler::CAccessHandlerIgxtBridge;
@@ -268,6 +270,27 @@ TEST_F(BridgeExchange, AnUnansweredReadIsAFailureWithTheSuccessValue)
     EXPECT_EQ(oKey, TResetAllPinsKey {});
     EXPECT_TRUE(bFlag);
 }
+
+// The keys travel as fixed 21-byte arrays: a shorter buffer cannot be
+// handed over to be read past its end.
+template <typename TKey, typename = void>
+struct SBridgeTakesKey : std::false_type
+{
+};
+template <typename TKey>
+struct SBridgeTakesKey<TKey, std::void_t<decltype(std::declval<CAccessHandlerIgxtBridge&>().setResetAllPinsAuthKey(
+                                 quint32(1), std::declval<TKey>(), static_cast<quint32*>(nullptr)))>>
+    : std::true_type
+{
+};
+static_assert(SBridgeTakesKey<const TResetAllPinsKey&>::value, "the key type");
+static_assert(!SBridgeTakesKey<const quint8*>::value, "a raw pointer is no key");
+static_assert(!std::is_invocable_v<decltype(&NAccessHandler::CAccessHandler::setResetAllPinsAuthKey),
+                                   NAccessHandler::CAccessHandler*, quint32, const std::array<quint8, 16>&, quint32*>,
+              "a short key is no key");
+static_assert(!std::is_invocable_v<decltype(&NAccessHandler::CAccessHandler::getResetAllPinsRequestKey),
+                                   NAccessHandler::CAccessHandler*, quint8*, bool*>,
+              "a raw buffer is no key");
 
 TEST_F(BridgeExchange, KeyLayouts)
 {

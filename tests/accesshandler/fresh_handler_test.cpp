@@ -11,6 +11,10 @@ TEST(FreshAccessHandler, HasNoBridgeAndAnswersNothing)
     CAccessHandler* poHandler = CAccessHandler::instance();
     ASSERT_NE(poHandler, nullptr);
     EXPECT_EQ(poHandler, CAccessHandler::instance());
+    EXPECT_EQ(poHandler->parent(), nullptr);
+    // Registered under the name the string-signature connections use.
+    EXPECT_NE(QMetaType::type("NAccessHandler::EPinLevel"), 0);
+    EXPECT_EQ(QMetaType::type("NAccessHandler::EPinLevel"), qMetaTypeId<NAccessHandler::EPinLevel>());
 
     // Every PIN operation fails at once and leaves its out-value alone.
     quint32 ui32Level = 0xABCD;
