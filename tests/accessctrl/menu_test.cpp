@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -458,4 +461,22 @@ TEST_F(AccessCtrlMenu, EveryEntryEndToEnd)
     }
     EXPECT_EQ(pins().writes(CSimPinDevice::TAG_RESET_ALL_PINS), 1u);
     EXPECT_EQ(pins().writes(CSimPinDevice::TAG_AUTH_KEY), 1u);
+}
+
+// The program's German translation reaches the menu, both key dialogs and
+// their form: each text in the context of the class that holds it.
+TEST_F(AccessCtrlMenu, GermanTextsFromTheProgramsTranslation)
+{
+    QTranslator oGerman;
+    ASSERT_TRUE(oGerman.load(QDir(qEnvironmentVariable("QFT_RC_DIR")).filePath("pexo_de.qm")));
+    QCoreApplication::installTranslator(&oGerman);
+    {
+        NAccessCtrl::CAccessCtrlMenuSdx003 oMenu(QString(), m_oDevice);
+        EXPECT_EQ(oMenu.actions().first()->text(), QString("Anmelden"));
+        EXPECT_EQ(oMenu.actions().last()->statusTip(), QString("Freigabeschlüssel zum Zurücksetzen aller PINs setzen"));
+        NAccessCtrl::CAccessCtrlAuthKeySdx003 oAuthKey(nullptr, m_oDevice);
+        EXPECT_EQ(oAuthKey.m_oLabelKey->text(), QString("Freigabeschlüssel zum Zurücksetzen aller PINs"));
+        EXPECT_EQ(oAuthKey.m_oLabelSerialNumber->text(), QString("Seriennummer"));
+    }
+    QCoreApplication::removeTranslator(&oGerman);
 }

@@ -9,7 +9,9 @@ target_include_directories(qft_accessctrl_menu_testing PUBLIC ${CMAKE_CURRENT_SO
 qft_add_test(test_accessctrl_menu
   SOURCES menu_test.cpp
   LIBS qft_accessctrl_menu_testing
-  QAPP)
+  QAPP
+  ENV "QFT_RC_DIR=${QFT_RC_DIR}")
+add_dependencies(test_accessctrl_menu qft_rc)
 qft_add_test(test_accessctrl_pin_dialogs
   SOURCES pin_dialogs_test.cpp
   LIBS qft_accessctrl_menu_testing Qt5::Test
