@@ -320,6 +320,13 @@
     </message>
 </context>
 <context>
+    <name>NDeviceConnection::CDeviceConnectionThread</name>
+    <message>
+        <source>auto detect</source>
+        <translation>automatische Erkennung</translation>
+    </message>
+</context>
+<context>
     <name>NHelp::CHelpViewer</name>
     <message>
         <source>Error</source>
