@@ -143,8 +143,11 @@ TEST_F(MainWindowTest, ConstructionStartsTheThreadAndRestoresTheSettings)
     QLineEdit* poFileName = child<QLineEdit>("lineEditFileName");
     EXPECT_TRUE(poFileName->actions().contains(action("&Open...")));
 
+    QSignalSpy oTimeouts(m_poWindow, SIGNAL(timeoutTimerEvent()));
     quit();
     EXPECT_TRUE(thread()->isFinished());
+    // One timeout ends any wait of the worker for the timer.
+    EXPECT_EQ(oTimeouts.count(), 1);
     EXPECT_EQ(CGlobal::instance()->resetDelay(), 1000);
     EXPECT_EQ(CGlobal::instance()->timeToWaitForPexo(), 300000);
     EXPECT_EQ(CGlobal::instance()->timeToWaitBeforePexo(), 2000);

@@ -157,7 +157,8 @@ QString read(const QString& a_oName, const QString& a_oClass, const QString& a_o
 
 TEST_F(ProgramTest, StartAndQuitByTheAction)
 {
-    writeSettings("[General]\nLanguage=31\nResetDelay=500\nTimeToWaitForPexo=400000\nTimeToWaitBeforePexo=2000\n");
+    writeSettings("[General]\nLanguage=31\nPortSelection=/dev/ttyS9\nExtendedViewFileInformation=true\n"
+                  "ResetDelay=500\nTimeToWaitForPexo=400000\nTimeToWaitBeforePexo=2000\n");
     const SRun oRun = run("window read label_5 ; read StatusCodeDfuDevice ; read pushButtonFlash ; read "
                           "spinBoxResetDelay\nwindow trigger &Quit\n");
     EXPECT_EQ(oRun.m_eStatus, QProcess::NormalExit);
@@ -166,9 +167,12 @@ TEST_F(ProgramTest, StartAndQuitByTheAction)
               QStringList({read("label_5", "QLabel", "Path"), read("StatusCodeDfuDevice", "QLabel", "Status Code: 0", true, false),
                            read("pushButtonFlash", "QPushButton", "Flash", false),
                            read("spinBoxResetDelay", "QSpinBox", "1000", true, false)}));
-    // Clamped timings, default views and port, "Language" untouched.
-    EXPECT_EQ(settings(), settingsText("Language=31\n", "", "ResetDelay=1000\nTimeToWaitBeforePexo=2000\n"
-                                                            "TimeToWaitForPexo=300000\n"));
+    // Clamped timings, the views and the port as stored, "Language" untouched.
+    QByteArray oExpected = settingsText("Language=31\n", "", "ResetDelay=1000\nTimeToWaitBeforePexo=2000\n"
+                                                              "TimeToWaitForPexo=300000\n");
+    oExpected.replace("ExtendedViewFileInformation=false", "ExtendedViewFileInformation=true");
+    oExpected.replace("PortSelection=\n", "PortSelection=/dev/ttyS9\n");
+    EXPECT_EQ(settings(), oExpected);
 }
 
 TEST_F(ProgramTest, QuitByClosingTheWindow)
