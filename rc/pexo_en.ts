@@ -63,6 +63,21 @@
     </message>
 </context>
 <context>
+    <name>CAccessCtrlKeyDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CPexoMainWindow</name>
     <message>
         <source>Quilmoran Flash Tool </source>
@@ -243,6 +258,33 @@
     </message>
 </context>
 <context>
+    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
+    <message>
+        <source>Set Reset All PINs Authorization Key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs authorization key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NAccessCtrl::CAccessCtrlBase</name>
     <message>
         <source>No Access</source>
@@ -254,6 +296,83 @@
     </message>
     <message>
         <source>Pin level change failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlChangePin</name>
+    <message>
+        <source>Change PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
+    <message>
+        <source>Disable Access Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control disable succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control disable failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
+    <message>
+        <source>Enable Access Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control enable succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control enable failed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -277,6 +396,64 @@
     </message>
     <message>
         <source>Login failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogout</name>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlMenu</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable access control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable access control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get reset all PINs request key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set reset all PINs authorization key</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -308,6 +485,52 @@
     </message>
     <message>
         <source>Full Access</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
+    <message>
+        <source>Get Reset All PINs Request Key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs request key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get request key failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
+    <message>
+        <source>Reset all PINs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -863,229 +1086,6 @@ Germany</source>
     <message>
         <source>error</source>
         <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CAccessCtrlKeyDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Serial number</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
-    <message>
-        <source>Set Reset All PINs Authorization Key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs authorization key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlChangePin</name>
-    <message>
-        <source>Change PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Change PIN succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Change PIN failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
-    <message>
-        <source>Disable Access Control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control disable succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control disable failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
-    <message>
-        <source>Enable Access Control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control enable succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control enable failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlLogout</name>
-    <message>
-        <source>Logout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Logout succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Logout failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlMenu</name>
-    <message>
-        <source>Login</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Logout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Change PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disable access control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Enable access control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Get reset all PINs request key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Set reset all PINs authorization key</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
-    <message>
-        <source>Get Reset All PINs Request Key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs request key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Get request key failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
-    <message>
-        <source>Reset all PINs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs failed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
