@@ -261,20 +261,21 @@ TEST_F(ProgramTest, AnOldQtLibraryEndsTheProgram)
 
 TEST_F(ProgramTest, AnUnreadableInstallationDirectoryEndsWithoutAWindow)
 {
-    // Root passes every permission check: run as nobody.
+    // Root passes every permission check: then the program runs as nobody.
+    const bool bRoot = ::geteuid() == 0;
     const uid_t NOBODY = 65534;
     writeSettings("[General]\nLanguage=31\nResetDelay=4000\n");
     const QByteArray oBefore = settings();
     ASSERT_EQ(::chmod(QFile::encodeName(m_oRoot).constData(), 0711), 0);
-    for (const char* pcDir : {"config", "config/QUILMORAN", "home"}) {
-        const QByteArray oPath = QFile::encodeName(m_oRoot + "/" + pcDir);
-        ASSERT_EQ(::chown(oPath.constData(), NOBODY, NOBODY), 0);
-    }
-    ASSERT_EQ(::chown(QFile::encodeName(m_oRoot + "/" + SETTINGS).constData(), NOBODY, NOBODY), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(m_oRoot + "/inst").constData(), 0311), 0);
     QStringList oPrefix;
-    if (::geteuid() == 0)
+    if (bRoot) {
+        for (const QString& roPath : {QString("config"), QString("config/QUILMORAN"), QString("home"), SETTINGS}) {
+            const QByteArray oPath = QFile::encodeName(m_oRoot + "/" + roPath);
+            ASSERT_EQ(::chown(oPath.constData(), NOBODY, NOBODY), 0);
+        }
         oPrefix << "setpriv" << "--reuid=65534" << "--regid=65534" << "--clear-groups";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(m_oRoot + "/inst").constData(), 0311), 0);
     const SRun oRun = run("modal click Ok\n", {}, false, oPrefix);
     ::chmod(QFile::encodeName(m_oRoot + "/inst").constData(), 0755);
     EXPECT_EQ(oRun.m_eStatus, QProcess::NormalExit);
