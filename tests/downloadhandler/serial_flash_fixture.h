@@ -10,9 +10,16 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
+{
+    *a_poStream << '"' << a_roText.toStdString() << '"';
+}
 
 namespace NDownloadHandlerTest
 {

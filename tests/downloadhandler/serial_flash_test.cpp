@@ -19,6 +19,8 @@ namespace NDownloadHandlerTest
 
 namespace
 {
+const char* const ERROR_TEXT = "Could not flash device, because an error occured";
+
 struct SFlashOutcome
 {
     int iConnect = -1;
@@ -87,7 +89,7 @@ TEST_F(CSerialFlashTest, BootProgramRoadFlashesTheWholeFileAfterTheFirstKill)
     CFlashBootProgram oSim;
     ASSERT_TRUE(oSim.isValid());
     CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, oFile);
-    oConfig.m_bStartAfterKill = true;
+    oConfig.m_ui32KillsBeforeStart = 1;
     oSim.setConfig(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
@@ -107,6 +109,8 @@ TEST_F(CSerialFlashTest, BootProgramRoadFlashesTheWholeFileAfterTheFirstKill)
     EXPECT_EQ(oOutcome.iTransferInfo, 0);
     EXPECT_TRUE(oOutcome.bSent);
     EXPECT_EQ(oOutcome.ui32MagicAfterDisconnect, 0u);
+    oHandler.disconnectBootloader(nullptr);
+    EXPECT_EQ(oHandler.getBootloaderMagic(), 0u);
     // Exactly one "KILL" before the greeting, after 22 polls of 50 ms.
     EXPECT_EQ(oRecord.m_oBeforeAnswer, (std::vector<std::uint8_t> {'K', 'I', 'L', 'L'}));
     EXPECT_GE(oClock.elapsed(), 22 * 50);
@@ -200,6 +204,41 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
     EXPECT_TRUE(bFlashingSeen);
 }
 
+// A file that cannot be opened: its own box, then the error box. A file
+// shorter than its header says: the transfer stops where the file ends, and
+// the flash is not reported as done.
+TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
+{
+    const NFirmware::CHeader oFileHeader = fileHeader(20000);
+    for (const bool bMissing : {true, false})
+    {
+        SCOPED_TRACE(bMissing ? "missing" : "short");
+        const QString oFile = bMissing ? m_oDir.filePath("missing.fwf") : writeFlashFile(oFileHeader, 9000);
+        CFlashBootProgram oSim;
+        CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, writeFlashFile(oFileHeader, 20000));
+        oSim.setConfig(oConfig);
+        oSim.start();
+        NTestSupport::CDialogDriver oDriver;
+        oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+        oDriver.start();
+        CDownloadHandler oHandler(0, 0, 0);
+        const QString oPort = QString::fromStdString(oSim.portPath());
+        const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
+        oSim.stop();
+        EXPECT_FALSE(oOutcome.bSent);
+        // Packet 1 carries 8176 bytes; the second would need 8176 more than
+        // the 9048 the short file holds.
+        EXPECT_EQ(oSim.record().m_oPackets.size(), bMissing ? 0u : 1u);
+        QStringList oTexts;
+        for (const CDialogRecord& roBox : boxes(oDriver))
+            oTexts << roBox.m_oText;
+        const QStringList oExpected = bMissing ? QStringList {"IGX3 has been selected.",
+                                                              "Could not open flash file for reading", ERROR_TEXT}
+                                               : QStringList {"IGX3 has been selected.", ERROR_TEXT};
+        EXPECT_EQ(oTexts, oExpected);
+    }
+}
+
 struct SFaultCase
 {
     const char* pcName;
@@ -240,8 +279,6 @@ TEST_P(CTransferFaultTest, EndsInItsBoxAndFalse)
     EXPECT_EQ(oBoxes[1].m_oText, roCase.pcText);
     EXPECT_EQ(oBoxes[1].m_iIcon, int(QMessageBox::Critical));
 }
-
-const char* const ERROR_TEXT = "Could not flash device, because an error occured";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CTransferFaultTest,

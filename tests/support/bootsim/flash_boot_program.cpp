@@ -157,7 +157,8 @@ bool CFlashBootProgram::greet()
     std::vector<std::uint8_t> oGreeting;
     put32(oGreeting, m_oConfig.m_ui32Greeting);
     std::vector<std::uint8_t> oHeard;
-    bool bStarted = !m_oConfig.m_bStartAfterKill;
+    std::uint32_t ui32Kills = 0;
+    bool bStarted = m_oConfig.m_ui32KillsBeforeStart == 0;
     bool bFirst = true;
     std::uint64_t ui64Next = 0;
     while (!m_bStop)
@@ -179,7 +180,13 @@ bool CFlashBootProgram::greet()
         oHeard.push_back(ui8Byte);
         const std::size_t uSize = oHeard.size();
         if (uSize >= 4 && be32(&oHeard[uSize - 4]) == MAGIC_KILL)
-            bStarted = true;
+        {
+            {
+                std::lock_guard<std::mutex> oLock(m_oMutex);
+                m_oRecord.m_oKillTimesMs.push_back(nowMs());
+            }
+            bStarted = bStarted || ++ui32Kills >= m_oConfig.m_ui32KillsBeforeStart;
+        }
         if (uSize >= 4 && be32(&oHeard[uSize - 4]) == MAGIC_QXFT)
         {
             std::lock_guard<std::mutex> oLock(m_oMutex);
@@ -320,7 +327,7 @@ void CFlashBootProgram::run()
         return;
     bool bDone = false;
     std::uint8_t aui8Header[48] = {};
-    if (m_oConfig.m_oDeviceHeader.size() == 48 && writeAll(m_oConfig.m_oDeviceHeader) && readExact(aui8Header, 48))
+    if (!m_oConfig.m_oDeviceHeader.empty() && writeAll(m_oConfig.m_oDeviceHeader) && readExact(aui8Header, 48))
     {
         const bool bDeclined = be32(aui8Header) == MAGIC_KILL;
         {

@@ -42,9 +42,9 @@ public:
     {
         std::uint32_t m_ui32Greeting = 0x5158424C;     // "QXBL"; "BLUP" for the updater
         std::uint32_t m_ui32GreetingIntervalMs = 1000; // repeated until "QXFT"
-        bool m_bStartAfterKill = false;                // silent until the tool's first "KILL"
+        std::uint32_t m_ui32KillsBeforeStart = 0;      // silent until the tool's n-th "KILL"
         bool m_bStrayByteFirst = false;                // one byte before the first greeting
-        std::vector<std::uint8_t> m_oDeviceHeader;     // 48 bytes, sent after "QXFT"
+        std::vector<std::uint8_t> m_oDeviceHeader;     // sent after "QXFT"; 48 bytes, or fewer to fall silent
         bool m_bStopAfterHeader = false;               // the session ends after the tool's header
         // Transfer information: the first record, and the answer to a
         // counter-offer (empty: accept the tool's offer by echoing it).
@@ -69,6 +69,7 @@ public:
     struct SRecord
     {
         std::vector<std::uint8_t> m_oBeforeAnswer;     // what the tool wrote before "QXFT" came (KILLs, ...)
+        std::vector<std::uint64_t> m_oKillTimesMs;     // steady clock, when each "KILL" was complete
         bool m_bAnswered = false;                       // "QXFT" seen
         std::vector<std::uint8_t> m_oToolHeader;       // 48 bytes
         bool m_bDeclined = false;                       // the tool's header began "KILL"
