@@ -2,7 +2,9 @@
 
 #include "downloadhandler/download_handler.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 
 namespace NDownloadHandlerTest
 {
@@ -87,19 +89,75 @@ QString CSerialFlashTest::writeFlashFile(const NFirmware::CHeader& a_roHeader, q
     return oPath;
 }
 
-NBootSim::CFlashBootProgram::SConfig CSerialFlashTest::flashConfig(const NFirmware::CHeader& /*a_roFileHeader*/,
-                                                                  const QString& a_oFile)
+SBootOptions CSerialFlashTest::flashOptions(const QString& a_oFile)
 {
-    NBootSim::CFlashBootProgram::SConfig oConfig;
-    oConfig.m_oDeviceHeader = serialized(deviceHeader());
-    oConfig.m_oTransferInfo = NBootSim::CFlashBootProgram::transferInfo(8192, 0, 5);
+    SBootOptions oOptions;
+    oOptions.m_oDeviceHeader = serialized(deviceHeader());
+    oOptions.m_oFlash.m_oTransferInfo = NBootSim::CFlashSession::transferInfo(8192, 0, 5);
     QFile oFile(a_oFile);
     if (oFile.open(QIODevice::ReadOnly))
     {
         const QByteArray oBytes = oFile.readAll();
-        oConfig.m_oFile.assign(oBytes.begin(), oBytes.end());
+        oOptions.m_oFlash.m_oFile.assign(oBytes.begin(), oBytes.end());
     }
-    return oConfig;
+    return oOptions;
+}
+
+SBootOptions::SBootOptions()
+{
+    // Far enough apart that the tool has answered one request before the
+    // next: it reads the header that follows as the header.
+    m_oAnnounce.m_ui32PeriodMs = 1000;
+}
+
+CBootDevice::CBootDevice(const SBootOptions& a_roOptions)
+    : m_oFlash(a_roOptions.m_oFlash), m_oBoot(m_oPty.masterHandle())
+{
+    if (a_roOptions.m_uKillsBeforeStart > 0)
+        m_oBoot.addPhase(NBootSim::CFlashSession::waitForKills(a_roOptions.m_uKillsBeforeStart));
+    NBootSim::SHeaderOptions oHeader;
+    if (!a_roOptions.m_oDeviceHeader.empty())
+        oHeader.m_oHeader = a_roOptions.m_oDeviceHeader;
+    oHeader.m_uHeaderLength = a_roOptions.m_uHeaderLength;
+    oHeader.m_strRequest = a_roOptions.m_oAnnounce.m_strRequest;
+    m_oBoot.addStandardPhases(a_roOptions.m_oAnnounce, oHeader);
+    if (a_roOptions.m_bFlashPhases)
+        m_oFlash.addFlashPhases(m_oBoot);
+}
+
+std::vector<std::uint8_t> CBootDevice::beforeAnswer() const
+{
+    const std::vector<std::uint8_t> oBytes = m_oBoot.line().bytesFromTool();
+    const long lAt = NBootSim::findText(oBytes, "QXFT");
+    return lAt < 0 ? oBytes : std::vector<std::uint8_t>(oBytes.begin(), oBytes.begin() + lAt);
+}
+
+std::vector<std::uint64_t> CBootDevice::killTimesMs() const
+{
+    std::vector<std::uint64_t> oTimes;
+    std::string oTail;
+    for (const NBootSim::SLineByte& roByte : m_oBoot.line().record())
+    {
+        if (!roByte.m_bFromTool)
+            continue;
+        oTail.push_back(static_cast<char>(roByte.m_ui8Byte));
+        if (oTail.size() > 4)
+            oTail.erase(0, 1);
+        if (oTail == "KILL")
+            oTimes.push_back(roByte.m_ui64TimeUs / 1000);
+        if (oTail == "QXFT")
+            break;
+    }
+    return oTimes;
+}
+
+bool CBootDevice::waitForAnswer() const
+{
+    QElapsedTimer oClock;
+    oClock.start();
+    while (!m_oBoot.session().m_bAnswered && oClock.elapsed() < 2000)
+        QTest::qWait(5);
+    return m_oBoot.session().m_bAnswered;
 }
 
 } // namespace NDownloadHandlerTest

@@ -1,7 +1,9 @@
 #ifndef QFT_TESTS_DOWNLOADHANDLER_SERIAL_FLASH_FIXTURE_H
 #define QFT_TESTS_DOWNLOADHANDLER_SERIAL_FLASH_FIXTURE_H
 
-#include "bootsim/flash_boot_program.h"
+#include "bootsim/boot_program.h"
+#include "bootsim/flash_phases.h"
+#include "serialsim/pseudo_terminal.h"
 #include "deviceconnection/device_info.h"
 #include "dialogdriver/dialog_driver.h"
 #include "firmware/header.h"
@@ -34,6 +36,44 @@ std::vector<std::uint8_t> serialized(const NFirmware::CHeader& a_roHeader);
 // A listed device on a_oPort whose boot program already runs.
 TDeviceInfo bootDevice(const QString& a_oPort, quint32 a_ui32Magic = NFirmware::MAGIC_QXBL);
 
+// What the simulated boot program does in one test.
+struct SBootOptions
+{
+    SBootOptions();
+    NBootSim::SAnnounceOptions m_oAnnounce;  // greeting "QXBL" every 1000 ms
+    std::size_t m_uKillsBeforeStart = 0;     // silent until the tool's n-th "KILL"
+    std::vector<std::uint8_t> m_oDeviceHeader;
+    std::size_t m_uHeaderLength = 48;        // fewer: a short header
+    bool m_bFlashPhases = true;              // transfer information and transfer after the header
+    NBootSim::SFlashOptions m_oFlash;
+};
+
+// The boot program of the tests on its own pty, whose master the test keeps.
+class CBootDevice
+{
+public:
+    explicit CBootDevice(const SBootOptions& a_roOptions);
+    QString port() const { return QString::fromStdString(m_oPty.slavePath()); }
+    int master() const { return m_oPty.masterHandle(); }
+    std::uint32_t rate() const { return m_oPty.baudRate(); }
+    void start() { m_oBoot.start(); }
+    void stop() { m_oBoot.stop(); }
+    bool waitUntilDone(std::uint32_t a_ui32TimeoutMs) const { return m_oBoot.waitUntilDone(a_ui32TimeoutMs); }
+    NBootSim::SBootSession session() const { return m_oBoot.session(); }
+    NBootSim::SFlashRecord flash() const { return m_oFlash.record(); }
+    // What the tool wrote before its "QXFT".
+    std::vector<std::uint8_t> beforeAnswer() const;
+    // When each "KILL" of the tool was complete on the line, in ms.
+    std::vector<std::uint64_t> killTimesMs() const;
+    // Waits until the tool's "QXFT" has been read.
+    bool waitForAnswer() const;
+
+private:
+    NSerialSim::CPseudoTerminal m_oPty;
+    NBootSim::CFlashSession m_oFlash;
+    NBootSim::CBootProgram m_oBoot; // last: stops its thread before the rest goes
+};
+
 // Settings in a directory of their own, short give-up times.
 class CSerialFlashTest : public ::testing::Test
 {
@@ -45,8 +85,7 @@ protected:
     // given) into the temporary directory; returns the path.
     QString writeFlashFile(const NFirmware::CHeader& a_roHeader, quint32 a_ui32Written);
     // The boot program set up for a whole flash of that file.
-    NBootSim::CFlashBootProgram::SConfig flashConfig(const NFirmware::CHeader& a_roFileHeader,
-                                                     const QString& a_oFile);
+    SBootOptions flashOptions(const QString& a_oFile);
 
     QTemporaryDir m_oDir;
     NTestSupport::CDialogDriver m_oDriver;

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QSerialPort>
 
-using NBootSim::CFlashBootProgram;
+using NBootSim::CFlashSession;
 using NDownloadHandler::CDownloadHandler;
 using NDownloadHandler::CDownloadHandlerIf;
 using NTestSupport::CDialogRecord;
@@ -86,22 +86,20 @@ TEST_F(CSerialFlashTest, BootProgramRoadFlashesTheWholeFileAfterTheFirstKill)
 {
     const NFirmware::CHeader oFileHeader = fileHeader(20000);
     const QString oFile = writeFlashFile(oFileHeader, 20000);
-    CFlashBootProgram oSim;
-    ASSERT_TRUE(oSim.isValid());
-    CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, oFile);
-    oConfig.m_ui32KillsBeforeStart = 1;
-    oSim.setConfig(oConfig);
+    SBootOptions oConfig = flashOptions(oFile);
+    oConfig.m_uKillsBeforeStart = 1;
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
 
     CDownloadHandler oHandler(3000, 5000, 2000);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     QElapsedTimer oClock;
     oClock.start();
     const SFlashOutcome oOutcome =
         runFlash(oHandler, TPortList {oPort}, TDeviceList {bootDevice(oPort)}, oFileHeader, oFile);
-    ASSERT_TRUE(oSim.wait(5000));
-    const CFlashBootProgram::SRecord oRecord = oSim.record();
+    ASSERT_TRUE(oSim.waitUntilDone(5000));
+    const NBootSim::SFlashRecord oRecord = oSim.flash();
 
     EXPECT_EQ(oOutcome.iConnect, 0);
     EXPECT_EQ(oOutcome.ui32Magic, NFirmware::MAGIC_QXBL);
@@ -112,11 +110,11 @@ TEST_F(CSerialFlashTest, BootProgramRoadFlashesTheWholeFileAfterTheFirstKill)
     oHandler.disconnectBootloader(nullptr);
     EXPECT_EQ(oHandler.getBootloaderMagic(), 0u);
     // Exactly one "KILL" before the greeting, after 22 polls of 50 ms.
-    EXPECT_EQ(oRecord.m_oBeforeAnswer, (std::vector<std::uint8_t> {'K', 'I', 'L', 'L'}));
+    EXPECT_EQ(oSim.beforeAnswer(), (std::vector<std::uint8_t> {'K', 'I', 'L', 'L'}));
     EXPECT_GE(oClock.elapsed(), 22 * 50);
-    EXPECT_EQ(oRecord.m_oToolHeader, serialized(oFileHeader));
+    EXPECT_EQ(oSim.session().m_oToolHeader, serialized(oFileHeader));
     EXPECT_EQ(oRecord.m_ui32RateAtFirstResponse, 115200u);
-    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFile);
+    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFlash.m_oFile);
     const QList<CDialogRecord> oBoxes = boxes(m_oDriver);
     ASSERT_EQ(oBoxes.size(), 2);
     EXPECT_EQ(oBoxes[0].m_oText, "IGX3 has been selected.");
@@ -132,26 +130,25 @@ TEST_F(CSerialFlashTest, ManualRoadWatchesEveryPortAndWritesNothingBeforeTheGree
     const NFirmware::CHeader oFileHeader = fileHeader(3000);
     const QString oFile = writeFlashFile(oFileHeader, 3000);
     NSerialSim::CPseudoTerminal oSilent;
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, oFile);
-    oConfig.m_ui32GreetingIntervalMs = 1000;
-    oSim.setConfig(oConfig);
+    SBootOptions oConfig = flashOptions(oFile);
+    oConfig.m_oAnnounce.m_ui32PeriodMs = 1000;
+    CBootDevice oSim(oConfig);
     m_oDriver.thenClick(QMessageBox::Ok).thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
     CDownloadHandler oHandler(3000, 5000, 2000);
     // The boot program starts once the ports are taken, as after a restart.
     QTimer::singleShot(300, [&oSim] { oSim.start(); });
     const SFlashOutcome oOutcome = runFlash(
-        oHandler, TPortList {QString::fromStdString(oSilent.slavePath()), QString::fromStdString(oSim.portPath())},
+        oHandler, TPortList {QString::fromStdString(oSilent.slavePath()), oSim.port()},
         TDeviceList(), oFileHeader, oFile);
-    ASSERT_TRUE(oSim.wait(5000));
-    const CFlashBootProgram::SRecord oRecord = oSim.record();
+    ASSERT_TRUE(oSim.waitUntilDone(5000));
+    const NBootSim::SFlashRecord oRecord = oSim.flash();
 
     EXPECT_EQ(oOutcome.iConnect, 0);
     EXPECT_EQ(oOutcome.ui32Magic, NFirmware::MAGIC_QXBL);
     EXPECT_TRUE(oOutcome.bSent);
-    EXPECT_TRUE(oRecord.m_oBeforeAnswer.empty());
+    EXPECT_TRUE(oSim.beforeAnswer().empty());
     EXPECT_TRUE(oSilent.read(64, 50).empty());
-    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFile);
+    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFlash.m_oFile);
     const QList<CDialogRecord> oBoxes = boxes(m_oDriver);
     ASSERT_GE(oBoxes.size(), 1);
     EXPECT_EQ(oBoxes[0].m_oTitle, "Request");
@@ -170,17 +167,16 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
 {
     const NFirmware::CHeader oFileHeader = fileHeader(20000);
     const QString oFile = writeFlashFile(oFileHeader, 20000);
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, oFile);
-    oConfig.m_oNoiseBeforeFirstResponse = {'Q', 'X', 'Q', 'X', 'F', 'R'};
-    oSim.setConfig(oConfig);
+    SBootOptions oConfig = flashOptions(oFile);
+    oConfig.m_oFlash.m_oNoiseBeforeFirstResponse = {'Q', 'X', 'Q', 'X', 'F', 'R'};
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
     CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
-    ASSERT_TRUE(oSim.wait(5000));
-    const CFlashBootProgram::SRecord oRecord = oSim.record();
+    ASSERT_TRUE(oSim.waitUntilDone(5000));
+    const NBootSim::SFlashRecord oRecord = oSim.flash();
 
     EXPECT_TRUE(oOutcome.bSent);
     ASSERT_EQ(oRecord.m_oPackets.size(), 3u);
@@ -196,7 +192,7 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
         EXPECT_EQ(roPacket.m_ui16PayloadLength, aui16Payload[u]);
         EXPECT_TRUE(roPacket.m_bCrcOk && roPacket.m_bSizeOk && roPacket.m_bAddressOk && roPacket.m_bDataOk);
     }
-    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFile);
+    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFlash.m_oFile);
     const QList<CDialogRecord> oProgress = m_oDriver.progressRecords();
     bool bFlashingSeen = false;
     for (const CDialogRecord& roProgress : oProgress)
@@ -214,21 +210,20 @@ TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
     {
         SCOPED_TRACE(bMissing ? "missing" : "short");
         const QString oFile = bMissing ? m_oDir.filePath("missing.fwf") : writeFlashFile(oFileHeader, 9000);
-        CFlashBootProgram oSim;
-        CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, writeFlashFile(oFileHeader, 20000));
-        oSim.setConfig(oConfig);
+        SBootOptions oConfig = flashOptions(writeFlashFile(oFileHeader, 20000));
+        CBootDevice oSim(oConfig);
         oSim.start();
         NTestSupport::CDialogDriver oDriver;
         oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
         oDriver.start();
         CDownloadHandler oHandler(0, 0, 0);
-        const QString oPort = QString::fromStdString(oSim.portPath());
+        const QString oPort = oSim.port();
         const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
         oSim.stop();
         EXPECT_FALSE(oOutcome.bSent);
         // Packet 1 carries 8176 bytes; the second would need 8176 more than
         // the 9048 the short file holds.
-        EXPECT_EQ(oSim.record().m_oPackets.size(), bMissing ? 0u : 1u);
+        EXPECT_EQ(oSim.flash().m_oPackets.size(), bMissing ? 0u : 1u);
         QStringList oTexts;
         for (const CDialogRecord& roBox : boxes(oDriver))
             oTexts << roBox.m_oText;
@@ -242,7 +237,7 @@ TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
 struct SFaultCase
 {
     const char* pcName;
-    void (*pfConfigure)(CFlashBootProgram::SConfig&);
+    void (*pfConfigure)(SBootOptions&);
     const char* pcTitle;
     const char* pcText;
     std::size_t uPackets; // packets the boot program received
@@ -259,20 +254,19 @@ TEST_P(CTransferFaultTest, EndsInItsBoxAndFalse)
     const SFaultCase& roCase = GetParam();
     const NFirmware::CHeader oFileHeader = fileHeader(20000);
     const QString oFile = writeFlashFile(oFileHeader, 20000);
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig = flashConfig(oFileHeader, oFile);
+    SBootOptions oConfig = flashOptions(oFile);
     roCase.pfConfigure(oConfig);
-    oSim.setConfig(oConfig);
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
     CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
     oSim.stop();
 
     EXPECT_EQ(oOutcome.iTransferInfo, 0);
     EXPECT_FALSE(oOutcome.bSent);
-    EXPECT_EQ(oSim.record().m_oPackets.size(), roCase.uPackets);
+    EXPECT_EQ(oSim.flash().m_oPackets.size(), roCase.uPackets);
     const QList<CDialogRecord> oBoxes = boxes(m_oDriver);
     ASSERT_EQ(oBoxes.size(), 2);
     EXPECT_EQ(oBoxes[1].m_oTitle, roCase.pcTitle);
@@ -283,18 +277,18 @@ TEST_P(CTransferFaultTest, EndsInItsBoxAndFalse)
 INSTANTIATE_TEST_SUITE_P(
     Faults, CTransferFaultTest,
     ::testing::Values(
-        SFaultCase {"BadCrc", [](CFlashBootProgram::SConfig& c) { c.m_bBadResponseCrc = true; }, "Error", ERROR_TEXT, 3},
-        SFaultCase {"StatusOnEveryBlock", [](CFlashBootProgram::SConfig& c) { c.m_bStatusOnEveryPacket = true; },
+        SFaultCase {"BadCrc", [](SBootOptions& c) { c.m_oFlash.m_bBadResponseCrc = true; }, "Error", ERROR_TEXT, 3},
+        SFaultCase {"StatusOnEveryBlock", [](SBootOptions& c) { c.m_oFlash.m_bStatusOnEveryPacket = true; },
                     "Error", ERROR_TEXT, 3},
-        SFaultCase {"StatusOnce", [](CFlashBootProgram::SConfig& c) { c.m_ui32StatusOnPacket = 2; }, "Error",
+        SFaultCase {"StatusOnce", [](SBootOptions& c) { c.m_oFlash.m_ui32StatusOnPacket = 2; }, "Error",
                     ERROR_TEXT, 3},
-        SFaultCase {"OtherAddress", [](CFlashBootProgram::SConfig& c) { c.m_bWrongAddressInResponse = true; }, "Error",
+        SFaultCase {"OtherAddress", [](SBootOptions& c) { c.m_oFlash.m_bWrongAddressInResponse = true; }, "Error",
                     ERROR_TEXT, 3},
-        SFaultCase {"SilentAfterFirstPacket", [](CFlashBootProgram::SConfig& c) { c.m_iSilentAfterPacket = 1; },
+        SFaultCase {"SilentAfterFirstPacket", [](SBootOptions& c) { c.m_oFlash.m_iSilentAfterPacket = 1; },
                     "Timeout", "Could not flash device, because a timeout occured after 81% completion", 2},
-        SFaultCase {"FirstPacketUnanswered", [](CFlashBootProgram::SConfig& c) { c.m_iSilentAfterPacket = 0; },
+        SFaultCase {"FirstPacketUnanswered", [](SBootOptions& c) { c.m_oFlash.m_iSilentAfterPacket = 0; },
                     "Timeout", "Could not flash device, because a timeout occured after 40% completion", 1},
-        SFaultCase {"NoFirstResponse", [](CFlashBootProgram::SConfig& c) { c.m_bNoFirstResponse = true; }, "Timeout",
+        SFaultCase {"NoFirstResponse", [](SBootOptions& c) { c.m_oFlash.m_bNoFirstResponse = true; }, "Timeout",
                     "Could not flash device, because a timeout occured after 0% completion", 0}),
     [](const ::testing::TestParamInfo<SFaultCase>& a_roInfo) { return std::string(a_roInfo.param.pcName); });
 

@@ -13,7 +13,7 @@
 #include <QSerialPort>
 #include <QTest>
 
-using NBootSim::CFlashBootProgram;
+using NBootSim::CFlashSession;
 using NDownloadHandler::CDownloadHandler;
 using NDownloadHandler::CDownloadHandlerIf;
 using NTestSupport::CDialogDriver;
@@ -51,29 +51,16 @@ QStringList progressLabels(const CDialogDriver& a_roDriver)
     return oLabels;
 }
 
-// The boot program reads the line on its own thread: the answer the handler
-// wrote may still be on its way.
-bool waitForAnswer(CFlashBootProgram& a_roSim)
-{
-    QElapsedTimer oClock;
-    oClock.start();
-    while (!a_roSim.record().m_bAnswered && oClock.elapsed() < 2000)
-        QTest::qWait(5);
-    return a_roSim.record().m_bAnswered;
-}
-
 class CStepTest : public CSerialFlashTest
 {
 protected:
     // A boot program listed on its port, greeted and its header answered
     // with Yes: the handler stands before exchangeTransferInfo.
-    void connectAndExchangeHeader(CDownloadHandler& a_roHandler, CFlashBootProgram& a_roSim,
-                                  const CFlashBootProgram::SConfig& a_roConfig)
+    void connectAndExchangeHeader(CDownloadHandler& a_roHandler, CBootDevice& a_roSim)
     {
-        a_roSim.setConfig(a_roConfig);
         a_roSim.start();
         m_oDriver.thenClick(QMessageBox::Yes);
-        const QString oPort = QString::fromStdString(a_roSim.portPath());
+        const QString oPort = a_roSim.port();
         ASSERT_EQ(a_roHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort)}), 0);
         NFirmware::CHeader oDevice;
         const NFirmware::CHeader oFile = fileHeader(100);
@@ -102,36 +89,36 @@ class CNegotiationTest : public CStepTest, public ::testing::WithParamInterface<
 TEST_P(CNegotiationTest, AgreesAndSwitches)
 {
     const SNegotiationCase& roCase = GetParam();
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
+    SBootOptions oConfig;
     oConfig.m_oDeviceHeader = serialized(deviceHeader());
-    oConfig.m_oTransferInfo = roCase.oFirst;
-    oConfig.m_oCounterAnswer = roCase.oCounterAnswer;
-    oConfig.m_bSilentTransferInfo = roCase.oFirst.empty();
-    oConfig.m_bNoFirstResponse = true;
+    oConfig.m_oFlash.m_oTransferInfo = roCase.oFirst;
+    oConfig.m_oFlash.m_oCounterAnswer = roCase.oCounterAnswer;
+    oConfig.m_oFlash.m_bSilentTransferInfo = roCase.oFirst.empty();
+    oConfig.m_oFlash.m_bNoFirstResponse = true;
     CDownloadHandler oHandler(0, 0, 0);
-    connectAndExchangeHeader(oHandler, oSim, oConfig);
+    CBootDevice oSim(oConfig);
+    connectAndExchangeHeader(oHandler, oSim);
     // A rate the tool never sets: it stays while the tool keeps its port.
-    ASSERT_TRUE(NBootSim::setLineRate(oSim.pty().masterHandle(), SENTINEL_RATE));
+    ASSERT_TRUE(NBootSim::setLineRate(oSim.master(), SENTINEL_RATE));
 
     EXPECT_EQ(oHandler.exchangeTransferInfo(nullptr), roCase.iResult);
     // The sim reads what the tool wrote on its own thread.
     QElapsedTimer oClock;
     oClock.start();
-    while (oSim.record().m_oTransferInfoReceived.size() < roCase.oSentBack.size() && oClock.elapsed() < 2000)
+    while (oSim.flash().m_oTransferInfoReceived.size() < roCase.oSentBack.size() && oClock.elapsed() < 2000)
         QTest::qWait(5);
     oSim.stop();
-    EXPECT_EQ(oSim.record().m_oTransferInfoReceived, roCase.oSentBack);
-    EXPECT_EQ(oSim.pty().baudRate(), roCase.ui32Rate);
+    EXPECT_EQ(oSim.flash().m_oTransferInfoReceived, roCase.oSentBack);
+    EXPECT_EQ(oSim.rate(), roCase.ui32Rate);
 }
 
 namespace
 {
 std::vector<std::uint8_t> ti(std::uint16_t a_ui16Block, std::uint8_t a_ui8Reserved, std::uint8_t a_ui8Baud)
 {
-    return CFlashBootProgram::transferInfo(a_ui16Block, a_ui8Reserved, a_ui8Baud);
+    return CFlashSession::transferInfo(a_ui16Block, a_ui8Reserved, a_ui8Baud);
 }
-const std::vector<std::uint8_t> BAD_MAGIC = CFlashBootProgram::transferInfo(8192, 0, 5, 0x51585458);
+const std::vector<std::uint8_t> BAD_MAGIC = CFlashSession::transferInfo(8192, 0, 5, 0x51585458);
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,27 +150,26 @@ TEST_F(CStepTest, TransferInformationWithoutPortFailsAtOnce)
 
 TEST_F(CStepTest, NoSendsKillFollowedByTheFileHeader)
 {
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
+    SBootOptions oConfig;
     oConfig.m_oDeviceHeader = serialized(deviceHeader());
-    oSim.setConfig(oConfig);
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::No);
     CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     ASSERT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort)}), 0);
     NFirmware::CHeader oDevice;
     const NFirmware::CHeader oFile = fileHeader(100);
     EXPECT_EQ(oHandler.exchangeHeader(nullptr, "IGX3", &oDevice, &oFile, 0), CDownloadHandlerIf::E_RESULT_CANCELED);
-    ASSERT_TRUE(oSim.wait(2000));
+    ASSERT_TRUE(oSim.waitUntilDone(2000));
 
     std::vector<std::uint8_t> oExpected = serialized(oFile);
     oExpected[0] = 'K';
     oExpected[1] = 'I';
     oExpected[2] = 'L';
     oExpected[3] = 'L';
-    EXPECT_EQ(oSim.record().m_oToolHeader, oExpected);
-    EXPECT_TRUE(oSim.record().m_bDeclined);
+    EXPECT_EQ(oSim.session().m_oToolHeader, oExpected);
+    EXPECT_TRUE(oSim.session().m_bKilled);
     EXPECT_TRUE(oDevice == deviceHeader());
     const QList<CDialogRecord> oBoxes = m_oDriver.records("QMessageBox");
     ASSERT_EQ(oBoxes.size(), 1);
@@ -193,35 +179,33 @@ TEST_F(CStepTest, NoSendsKillFollowedByTheFileHeader)
 
 TEST_F(CStepTest, CancelWhileReadingTheHeaderSendsNothing)
 {
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
+    SBootOptions oConfig;
     oConfig.m_oDeviceHeader = serialized(deviceHeader());
     oConfig.m_oDeviceHeader.resize(47);
-    oSim.setConfig(oConfig);
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenCancelProgress(CDialogDriver::labelContains("Reading device information"));
     CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     ASSERT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort)}), 0);
     NFirmware::CHeader oDevice;
     const NFirmware::CHeader oFile = fileHeader(100);
     EXPECT_EQ(oHandler.exchangeHeader(nullptr, "IGX3", &oDevice, &oFile, 0), CDownloadHandlerIf::E_RESULT_CANCELED);
     oHandler.disconnectBootloader(nullptr);
     oSim.stop();
-    EXPECT_TRUE(oSim.record().m_oToolHeader.empty());
+    EXPECT_TRUE(oSim.session().m_oToolHeader.empty());
     EXPECT_TRUE(m_oDriver.records("QMessageBox").isEmpty());
 }
 
 TEST_F(CStepTest, RefusedFileShowsTheCheckBoxAndWritesNothing)
 {
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
+    SBootOptions oConfig;
     oConfig.m_oDeviceHeader = serialized(deviceHeader());
-    oSim.setConfig(oConfig);
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::Ok);
     CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     ASSERT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort)}), 0);
     NFirmware::CHeader oDevice;
     NFirmware::CHeader oFile = fileHeader(100);
@@ -230,7 +214,7 @@ TEST_F(CStepTest, RefusedFileShowsTheCheckBoxAndWritesNothing)
               CDownloadHandlerIf::E_RESULT_ERROR_SHOWN);
     oHandler.disconnectBootloader(nullptr);
     oSim.stop();
-    EXPECT_TRUE(oSim.record().m_oToolHeader.empty());
+    EXPECT_TRUE(oSim.session().m_oToolHeader.empty());
     const QList<CDialogRecord> oBoxes = m_oDriver.records("QMessageBox");
     ASSERT_EQ(oBoxes.size(), 1);
     EXPECT_TRUE(oBoxes[0].m_oText.startsWith("Wrong device!"));
@@ -240,15 +224,14 @@ TEST_F(CStepTest, RefusedFileShowsTheCheckBoxAndWritesNothing)
 // which takes a bootloader file.
 TEST_F(CStepTest, MagicZeroUsesTheHeardUpdater)
 {
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
-    oConfig.m_ui32Greeting = NFirmware::MAGIC_BLUP;
+    SBootOptions oConfig;
+    oConfig.m_oAnnounce.m_strRequest = "BLUP";
     oConfig.m_oDeviceHeader = serialized(deviceHeader());
-    oSim.setConfig(oConfig);
+    CBootDevice oSim(oConfig);
     oSim.start();
     m_oDriver.thenClick(QMessageBox::No);
     CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = QString::fromStdString(oSim.portPath());
+    const QString oPort = oSim.port();
     ASSERT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort, NFirmware::MAGIC_BLUP)}), 0);
     EXPECT_EQ(oHandler.getBootloaderMagic(), NFirmware::MAGIC_BLUP);
     NFirmware::CHeader oDevice;
@@ -276,30 +259,28 @@ TEST_F(CStepTest, HeaderExchangeWithoutPortFailsAtOnce)
 // out at the poll that sees C = 9050, then every 22nd poll.
 TEST_F(CStepTest, CountdownLabelsAndKillCadence)
 {
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
-    oConfig.m_ui32KillsBeforeStart = 2;
-    oSim.setConfig(oConfig);
+    SBootOptions oConfig;
+    oConfig.m_uKillsBeforeStart = 2;
+    CBootDevice oSim(oConfig);
     oSim.start();
     CHandshakeProbe oHandler(5000, 1000, 3000);
     QList<QSerialPort*> oPorts;
     int iResult = 0;
     QElapsedTimer oClock;
     oClock.start();
-    oHandler.openDevicePort(nullptr, QString::fromStdString(oSim.portPath()), &oPorts, &iResult);
+    oHandler.openDevicePort(nullptr, oSim.port(), &oPorts, &iResult);
     ASSERT_EQ(iResult, 0);
     oHandler.listenForBootloader(nullptr, "IGX3", oPorts, CHandshakeProbe::E_LISTEN_COUNTDOWN, 0, &iResult);
     const qint64 i64Elapsed = oClock.elapsed();
-    EXPECT_TRUE(waitForAnswer(oSim));
+    EXPECT_TRUE(oSim.waitForAnswer());
     oSim.stop();
 
     EXPECT_EQ(iResult, 0);
     EXPECT_EQ(oHandler.getBootloaderMagic(), NFirmware::MAGIC_QXBL);
-    const CFlashBootProgram::SRecord oRecord = oSim.record();
-    EXPECT_EQ(oRecord.m_oBeforeAnswer, (std::vector<std::uint8_t> {'K', 'I', 'L', 'L', 'K', 'I', 'L', 'L'}));
-    ASSERT_EQ(oRecord.m_oKillTimesMs.size(), 2u);
+        EXPECT_EQ(oSim.beforeAnswer(), (std::vector<std::uint8_t> {'K', 'I', 'L', 'L', 'K', 'I', 'L', 'L'}));
+    ASSERT_EQ(oSim.killTimesMs().size(), 2u);
     // 22 polls of at least 50 ms each between the two.
-    EXPECT_GE(oRecord.m_oKillTimesMs[1] - oRecord.m_oKillTimesMs[0], 22u * 50u - 10u);
+    EXPECT_GE(oSim.killTimesMs()[1] - oSim.killTimesMs()[0], 22u * 50u - 10u);
     EXPECT_GE(i64Elapsed, 182 * 50 + 22 * 50);
     const QStringList oExpected {"Resetting IGX3 in 5 seconds",
                                  "Resetting IGX3 in 4 seconds",
@@ -319,27 +300,26 @@ TEST_F(CStepTest, CountdownLabelsAndKillCadence)
 // is missed, and the next one, after the line was idle, is heard.
 TEST_F(CStepTest, StrayByteMissesTheFirstRequest)
 {
-    CFlashBootProgram oSim;
-    CFlashBootProgram::SConfig oConfig;
-    oConfig.m_bStrayByteFirst = true;
-    oConfig.m_ui32GreetingIntervalMs = 600;
-    oSim.setConfig(oConfig);
+    SBootOptions oConfig;
+    oConfig.m_oAnnounce.m_bStrayByte = true;
+    oConfig.m_oAnnounce.m_ui32PeriodMs = 600;
+    CBootDevice oSim(oConfig);
     oSim.start();
     CHandshakeProbe oHandler(0, 0, 0);
     QList<QSerialPort*> oPorts;
     int iResult = 0;
-    oHandler.openDevicePort(nullptr, QString::fromStdString(oSim.portPath()), &oPorts, &iResult);
+    oHandler.openDevicePort(nullptr, oSim.port(), &oPorts, &iResult);
     ASSERT_EQ(iResult, 0);
     QElapsedTimer oClock;
     oClock.start();
     oHandler.listenForBootloader(nullptr, "IGX3", oPorts, CHandshakeProbe::E_LISTEN_MANUAL, 0, &iResult);
     const qint64 i64Elapsed = oClock.elapsed();
-    EXPECT_TRUE(waitForAnswer(oSim));
+    EXPECT_TRUE(oSim.waitForAnswer());
     oSim.stop();
     EXPECT_EQ(iResult, 0);
     EXPECT_EQ(oHandler.getBootloaderMagic(), NFirmware::MAGIC_QXBL);
     EXPECT_GE(i64Elapsed, 500);
-    EXPECT_TRUE(oSim.record().m_oBeforeAnswer.empty());
+    EXPECT_TRUE(oSim.beforeAnswer().empty());
 }
 
 // Another holder keeps the port: retried without a dialog for the (shortened)
