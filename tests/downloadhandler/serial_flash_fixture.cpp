@@ -64,6 +64,31 @@ TDeviceInfo bootDevice(const QString& a_oPort, quint32 a_ui32Magic)
     return oDevice;
 }
 
+// The main window's order: each step after the one before gave 0, then
+// always disconnectBootloader.
+SFlashOutcome runFlash(NDownloadHandler::CDownloadHandler& a_roHandler, const TPortList& a_roPorts, const TDeviceList& a_roDevices,
+                       const NFirmware::CHeader& a_roFileHeader, const QString& a_oFile)
+{
+    SFlashOutcome oOutcome;
+    NFirmware::CHeader oDeviceHeader;
+    oOutcome.iConnect = a_roHandler.connectBootloader(nullptr, "IGX3", a_roPorts, a_roDevices);
+    oOutcome.ui32Magic = a_roHandler.getBootloaderMagic();
+    if (oOutcome.iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK)
+    {
+        oOutcome.iHeader = a_roHandler.exchangeHeader(nullptr, "IGX3", &oDeviceHeader, &a_roFileHeader, oOutcome.ui32Magic);
+        if (oOutcome.iHeader == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK)
+        {
+            oOutcome.iTransferInfo = a_roHandler.exchangeTransferInfo(nullptr);
+            if (oOutcome.iTransferInfo == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK)
+                oOutcome.bSent = a_roHandler.sendData(nullptr, &a_roFileHeader, a_oFile);
+        }
+    }
+    a_roHandler.disconnectBootloader(nullptr);
+    oOutcome.ui32MagicAfterDisconnect = a_roHandler.getBootloaderMagic();
+    return oOutcome;
+}
+
+
 void CSerialFlashTest::SetUp()
 {
     ASSERT_TRUE(m_oDir.isValid());
@@ -113,6 +138,8 @@ SBootOptions::SBootOptions()
 CBootDevice::CBootDevice(const SBootOptions& a_roOptions)
     : m_oFlash(a_roOptions.m_oFlash), m_oBoot(m_oPty.masterHandle())
 {
+    if (a_roOptions.m_oTakeOverWhen)
+        m_oBoot.addPhase(NBootSim::CFlashSession::takeOverLine(a_roOptions.m_oTakeOverWhen, a_roOptions.m_oHandOver));
     if (a_roOptions.m_uKillsBeforeStart > 0)
         m_oBoot.addPhase(NBootSim::CFlashSession::waitForKills(a_roOptions.m_uKillsBeforeStart));
     NBootSim::SHeaderOptions oHeader;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -21,6 +22,11 @@
 inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
 {
     *a_poStream << '"' << a_roText.toStdString() << '"';
+}
+
+namespace NDownloadHandler
+{
+class CDownloadHandler;
 }
 
 namespace NDownloadHandlerTest
@@ -46,6 +52,10 @@ struct SBootOptions
     std::size_t m_uHeaderLength = 48;        // fewer: a short header
     bool m_bFlashPhases = true;              // transfer information and transfer after the header
     NBootSim::SFlashOptions m_oFlash;
+    // Given: the boot program shares the line with the running firmware and
+    // takes it over once this holds (CFlashSession::takeOverLine).
+    std::function<bool()> m_oTakeOverWhen;
+    std::function<void()> m_oHandOver;
 };
 
 // The boot program of the tests on its own pty, whose master the test keeps.
@@ -73,6 +83,21 @@ private:
     NBootSim::CFlashSession m_oFlash;
     NBootSim::CBootProgram m_oBoot; // last: stops its thread before the rest goes
 };
+
+struct SFlashOutcome
+{
+    int iConnect = -1;
+    quint32 ui32Magic = 0;
+    int iHeader = -1;
+    int iTransferInfo = -1;
+    bool bSent = false;
+    quint32 ui32MagicAfterDisconnect = 1;
+};
+
+// The main window's order: each step after the one before gave 0, then
+// always disconnectBootloader.
+SFlashOutcome runFlash(NDownloadHandler::CDownloadHandler& a_roHandler, const TPortList& a_roPorts,
+                       const TDeviceList& a_roDevices, const NFirmware::CHeader& a_roFileHeader, const QString& a_oFile);
 
 // Settings in a directory of their own, short give-up times.
 class CSerialFlashTest : public ::testing::Test

@@ -21,40 +21,6 @@ namespace
 {
 const char* const ERROR_TEXT = "Could not flash device, because an error occured";
 
-struct SFlashOutcome
-{
-    int iConnect = -1;
-    quint32 ui32Magic = 0;
-    int iHeader = -1;
-    int iTransferInfo = -1;
-    bool bSent = false;
-    quint32 ui32MagicAfterDisconnect = 1;
-};
-
-// The main window's order: each step after the one before gave 0, then
-// always disconnectBootloader.
-SFlashOutcome runFlash(CDownloadHandler& a_roHandler, const TPortList& a_roPorts, const TDeviceList& a_roDevices,
-                       const NFirmware::CHeader& a_roFileHeader, const QString& a_oFile)
-{
-    SFlashOutcome oOutcome;
-    NFirmware::CHeader oDeviceHeader;
-    oOutcome.iConnect = a_roHandler.connectBootloader(nullptr, "IGX3", a_roPorts, a_roDevices);
-    oOutcome.ui32Magic = a_roHandler.getBootloaderMagic();
-    if (oOutcome.iConnect == CDownloadHandlerIf::E_RESULT_OK)
-    {
-        oOutcome.iHeader = a_roHandler.exchangeHeader(nullptr, "IGX3", &oDeviceHeader, &a_roFileHeader, oOutcome.ui32Magic);
-        if (oOutcome.iHeader == CDownloadHandlerIf::E_RESULT_OK)
-        {
-            oOutcome.iTransferInfo = a_roHandler.exchangeTransferInfo(nullptr);
-            if (oOutcome.iTransferInfo == CDownloadHandlerIf::E_RESULT_OK)
-                oOutcome.bSent = a_roHandler.sendData(nullptr, &a_roFileHeader, a_oFile);
-        }
-    }
-    a_roHandler.disconnectBootloader(nullptr);
-    oOutcome.ui32MagicAfterDisconnect = a_roHandler.getBootloaderMagic();
-    return oOutcome;
-}
-
 QList<CDialogRecord> boxes(const NTestSupport::CDialogDriver& a_roDriver)
 {
     return a_roDriver.records("QMessageBox");

@@ -123,6 +123,29 @@ public:
 private:
     std::size_t m_uCount;
 };
+class CTakeOverLinePhase : public CBootPhase
+{
+public:
+    CTakeOverLinePhase(std::function<bool()> a_oReady, std::function<void()> a_oHandOver)
+        : m_oReady(std::move(a_oReady)), m_oHandOver(std::move(a_oHandOver))
+    {
+    }
+
+    EPhaseResult run(CBootLine& a_roLine, SBootSession&, std::mutex&) override
+    {
+        // The line belongs to the firmware until then: nothing is read.
+        while (!m_oReady() && !a_roLine.isStopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (a_roLine.isStopped())
+            return E_PHASE_END;
+        m_oHandOver();
+        return E_PHASE_NEXT;
+    }
+
+private:
+    std::function<bool()> m_oReady;
+    std::function<void()> m_oHandOver;
+};
 } // namespace
 
 // The negotiation: the device's record, echoes and counter-offers, until the
@@ -310,6 +333,12 @@ void CFlashSession::addFlashPhases(CBootProgram& a_roProgram)
 std::unique_ptr<CBootPhase> CFlashSession::waitForKills(std::size_t a_uCount)
 {
     return std::make_unique<CWaitForKillsPhase>(a_uCount);
+}
+
+std::unique_ptr<CBootPhase> CFlashSession::takeOverLine(std::function<bool()> a_oReady,
+                                                        std::function<void()> a_oHandOver)
+{
+    return std::make_unique<CTakeOverLinePhase>(std::move(a_oReady), std::move(a_oHandOver));
 }
 
 SFlashRecord CFlashSession::record() const

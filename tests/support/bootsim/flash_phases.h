@@ -2,6 +2,7 @@
 #define QFT_TESTS_BOOTSIM_FLASH_PHASES_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +82,11 @@ public:
     // A phase that only listens until the tool has written "KILL" a_uCount
     // times (a boot program that starts after the tool's first "KILL").
     static std::unique_ptr<CBootPhase> waitForKills(std::size_t a_uCount);
+    // A phase for a boot program that shares its line with the running
+    // firmware: it reads nothing until a_oReady() holds (the firmware was
+    // commanded into its reset), then calls a_oHandOver (the firmware leaves
+    // the line) and the next phases play the line.
+    static std::unique_ptr<CBootPhase> takeOverLine(std::function<bool()> a_oReady, std::function<void()> a_oHandOver);
 
     SFlashRecord record() const;
     const SFlashOptions& options() const { return m_oOptions; }
