@@ -2,6 +2,324 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CAccessCtrlDialog</name>
+    <message>
+        <source>Access Control</source>
+        <translation>Zugriffsschutz</translation>
+    </message>
+    <message>
+        <source>PIN level</source>
+        <translation>PIN-Stufe</translation>
+    </message>
+    <message>
+        <source>Current PIN</source>
+        <translation>Aktuelle PIN</translation>
+    </message>
+    <message>
+        <source>New PIN</source>
+        <translation>Neue PIN</translation>
+    </message>
+</context>
+<context>
+    <name>CAccessCtrlInfo</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>CAccessCtrlKeyDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n. v.</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
+    <message>
+        <source>Set Reset All PINs Authorization Key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
+    </message>
+    <message>
+        <source>Reset all PINs authorization key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlBase</name>
+    <message>
+        <source>No Access</source>
+        <translation>Kein Zugriff</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Pin level change failed</source>
+        <translation>Wechsel der PIN-Stufe fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlChangePin</name>
+    <message>
+        <source>Change PIN</source>
+        <translation>PIN ändern</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Change PIN succeeded</source>
+        <translation>PIN erfolgreich geändert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Change PIN failed</source>
+        <translation>Ändern der PIN fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
+    <message>
+        <source>Disable Access Control</source>
+        <translation>Zugriffskontrolle deaktivieren</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Access control disable succeeded</source>
+        <translation>Zugriffskontrolle erfolgreich deaktiviert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Access control disable failed</source>
+        <translation>Deaktivieren der Zugriffskontrolle fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
+    <message>
+        <source>Enable Access Control</source>
+        <translation>Zugriffskontrolle aktivieren</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Access control enable succeeded</source>
+        <translation>Zugriffskontrolle erfolgreich aktiviert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Access control enable failed</source>
+        <translation>Aktivieren der Zugriffskontrolle fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogin</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Login succeeded</source>
+        <translation>Anmeldung erfolgreich</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Login failed</source>
+        <translation>Anmeldung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogout</name>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Logout succeeded</source>
+        <translation>Erfolgreich abgemeldet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation>Abmelden fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlMenu</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Change PIN</source>
+        <translation>PIN ändern</translation>
+    </message>
+    <message>
+        <source>Reset all PINs</source>
+        <translation>Alle PINs zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Disable access control</source>
+        <translation>Zugriffskontrolle deaktivieren</translation>
+    </message>
+    <message>
+        <source>Enable access control</source>
+        <translation>Zugriffskontrolle aktivieren</translation>
+    </message>
+    <message>
+        <source>Get reset all PINs request key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
+    </message>
+    <message>
+        <source>Set reset all PINs authorization key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlPinLevel</name>
+    <message>
+        <source>Invalid</source>
+        <translation>Ungültig</translation>
+    </message>
+    <message>
+        <source>No Access</source>
+        <translation>Kein Zugriff</translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation>Nur lesen</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Master</source>
+        <translation>Master</translation>
+    </message>
+    <message>
+        <source>Full Access</source>
+        <translation>Vollzugriff</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
+    <message>
+        <source>Get Reset All PINs Request Key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
+    </message>
+    <message>
+        <source>Reset all PINs request key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Get request key failed</source>
+        <translation>Abrufen des Anforderungsschlüssels fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
+    <message>
+        <source>Reset all PINs</source>
+        <translation>Alle PINs zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>NHelp::CHelpViewer</name>
     <message>
         <source>Error</source>
