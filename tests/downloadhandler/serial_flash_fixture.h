@@ -68,6 +68,12 @@ public:
     std::uint32_t rate() const { return m_oPty.baudRate(); }
     void start() { m_oBoot.start(); }
     void stop() { m_oBoot.stop(); }
+    // The device end goes away: the tool's side of the line hangs up.
+    void hangUp()
+    {
+        m_oBoot.stop();
+        m_oPty.hangUp();
+    }
     bool waitUntilDone(std::uint32_t a_ui32TimeoutMs) const { return m_oBoot.waitUntilDone(a_ui32TimeoutMs); }
     NBootSim::SBootSession session() const { return m_oBoot.session(); }
     NBootSim::SFlashRecord flash() const { return m_oFlash.record(); }

@@ -138,6 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
         SNegotiationCase {"BlockOf16", ti(16, 0, 5), {}, 1, {}, SENTINEL_RATE}),
     [](const ::testing::TestParamInfo<SNegotiationCase>& a_roInfo) { return std::string(a_roInfo.param.pcName); });
 
+TEST_F(CStepTest, CancelWhileReadingTransferInformation)
+{
+    SBootOptions oConfig;
+    oConfig.m_oDeviceHeader = serialized(deviceHeader());
+    oConfig.m_oFlash.m_bSilentTransferInfo = true;
+    CDownloadHandler oHandler(0, 0, 0);
+    CBootDevice oSim(oConfig);
+    connectAndExchangeHeader(oHandler, oSim);
+    m_oDriver.thenCancelProgress(CDialogDriver::labelContains("Reading transfer information"));
+    EXPECT_EQ(oHandler.exchangeTransferInfo(nullptr), CDownloadHandlerIf::E_RESULT_CANCELED);
+    oSim.stop();
+    EXPECT_TRUE(oSim.flash().m_oTransferInfoReceived.empty());
+}
+
 TEST_F(CStepTest, TransferInformationWithoutPortFailsAtOnce)
 {
     CDownloadHandler oHandler(0, 0, 0);
