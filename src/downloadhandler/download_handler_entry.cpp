@@ -111,6 +111,8 @@ bool isBootProgram(quint32 a_ui32Magic)
 int CDownloadHandler::connectBootloader(QWidget* a_poParent, QString a_oDeviceName, TPortList a_oPortList,
                                         TDeviceList a_oDeviceList)
 {
+    // A handler serves one job; a port from an earlier call is not kept.
+    delete m_poSerialPort;
     m_poSerialPort = nullptr;
     int iResult = E_RESULT_OK;
     QList<QSerialPort*> oPorts;
