@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <string>
+#include <unistd.h>
+
 using NDownloadHandler::CDownloadHandler;
 
 namespace NDownloadHandlerTest
@@ -45,7 +48,9 @@ protected:
 TEST_F(CUmockdevFlashTest, FlashesThroughAnAdaptersTtyNode)
 {
     NUsbMock::CSerialPortSettings oSettings;
-    oSettings.m_strName = "ttyUSB0";
+    // The tty exists only in this process, but its lock file is the
+    // machine's: a name of this process's own keeps parallel runs apart.
+    oSettings.m_strName = "ttyUSB" + std::to_string(::getpid());
     oSettings.m_strManufacturer = "FTDI";
     const NUsbMock::CSerialAdapter oAdapter = NUsbMock::addSerialAdapter(m_oBed, 1, 10, oSettings);
     ASSERT_GE(oAdapter.m_iMaster, 0);
@@ -53,7 +58,7 @@ TEST_F(CUmockdevFlashTest, FlashesThroughAnAdaptersTtyNode)
     const NFirmware::CHeader oFileHeader = fileHeader(20000);
     const QString oFile = writeFlashFile(oFileHeader, 20000);
     const SBootOptions oOptions = flashOptions(oFile);
-    CBootDevice oBoot(oOptions, oAdapter.m_iMaster, "/dev/ttyUSB0");
+    CBootDevice oBoot(oOptions, oAdapter.m_iMaster, QString::fromStdString("/dev/" + oSettings.m_strName));
     oBoot.start();
     m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
     CDownloadHandler oHandler(0, 0, 0);
