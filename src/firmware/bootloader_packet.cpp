@@ -1,6 +1,6 @@
 #include "firmware/bootloader_packet.h"
 
-#include "firmware/big_endian.h"
+#include "utilities/big_endian.h"
 #include "utilities/crc32.h"
 
 namespace NFirmware
@@ -24,10 +24,10 @@ bool CBootloaderProtocolPacket::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size
 {
     if (a_ui8Size < HEADER_LENGTH)
         return false;
-    writeBigEndian32(a_pui8Buffer + 0, magicNumber);
-    writeBigEndian32(a_pui8Buffer + 4, checksum);
-    writeBigEndian16(a_pui8Buffer + 8, checksumOffset);
-    writeBigEndian16(a_pui8Buffer + 10, payloadLength);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 0, magicNumber);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 4, checksum);
+    NUtilities::writeBigEndian<quint16>(a_pui8Buffer + 8, checksumOffset);
+    NUtilities::writeBigEndian<quint16>(a_pui8Buffer + 10, payloadLength);
     return true;
 }
 
@@ -35,16 +35,16 @@ bool CBootloaderProtocolPacket::parse(const quint8* a_pui8Data, quint8 a_ui8Size
 {
     if (a_ui8Size < HEADER_LENGTH)
         return false;
-    magicNumber = readBigEndian32(a_pui8Data + 0);
-    checksum = readBigEndian32(a_pui8Data + 4);
-    checksumOffset = readBigEndian16(a_pui8Data + 8);
-    payloadLength = readBigEndian16(a_pui8Data + 10);
+    magicNumber = NUtilities::readBigEndian<quint32>(a_pui8Data + 0);
+    checksum = NUtilities::readBigEndian<quint32>(a_pui8Data + 4);
+    checksumOffset = NUtilities::readBigEndian<quint16>(a_pui8Data + 8);
+    payloadLength = NUtilities::readBigEndian<quint16>(a_pui8Data + 10);
     return true;
 }
 
 bool CBootloaderProtocolPacket::isKnownMagic(const quint8* a_pui8Data)
 {
-    const quint32 ui32Magic = readBigEndian32(a_pui8Data);
+    const quint32 ui32Magic = NUtilities::readBigEndian<quint32>(a_pui8Data);
     return ui32Magic == MAGIC_QXFP || ui32Magic == MAGIC_QXFR;
 }
 
@@ -59,8 +59,8 @@ bool coveredChecksum(const quint8* a_pui8Serialized, quint32 a_ui32Available, qu
         return false;
     if (!CBootloaderProtocolPacket::isKnownMagic(a_pui8Serialized))
         return false;
-    const quint32 ui32Begin = readBigEndian16(a_pui8Serialized + 8);
-    const quint32 ui32End = CBootloaderProtocolPacket::HEADER_LENGTH + readBigEndian16(a_pui8Serialized + 10);
+    const quint32 ui32Begin = NUtilities::readBigEndian<quint16>(a_pui8Serialized + 8);
+    const quint32 ui32End = CBootloaderProtocolPacket::HEADER_LENGTH + NUtilities::readBigEndian<quint16>(a_pui8Serialized + 10);
     if (ui32End > a_ui32Available || ui32Begin > ui32End)
         return false;
     *a_pui32Checksum = NCRC::CCRC32::instance().calc(a_pui8Serialized + ui32Begin, ui32End - ui32Begin);
@@ -97,7 +97,7 @@ bool CFirmwarePacket::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
     if (a_ui8Size < FIXED_LENGTH)
         return false;
     CBootloaderProtocolPacket::serialize(a_pui8Buffer, HEADER_LENGTH);
-    writeBigEndian32(a_pui8Buffer + 12, address);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 12, address);
     return true;
 }
 
@@ -106,7 +106,7 @@ bool CFirmwarePacket::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
     if (a_ui8Size < FIXED_LENGTH)
         return false;
     CBootloaderProtocolPacket::parse(a_pui8Data, HEADER_LENGTH);
-    address = readBigEndian32(a_pui8Data + 12);
+    address = NUtilities::readBigEndian<quint32>(a_pui8Data + 12);
     return true;
 }
 
@@ -117,7 +117,7 @@ void CFirmwarePacket::setAddress(quint32 a_ui32Address)
 
 bool CFirmwarePacket::isFirmwarePacket(const quint8* a_pui8Data)
 {
-    return readBigEndian32(a_pui8Data) == MAGIC;
+    return NUtilities::readBigEndian<quint32>(a_pui8Data) == MAGIC;
 }
 
 CFirmwarePacketResponse::CFirmwarePacketResponse()
@@ -136,7 +136,7 @@ bool CFirmwarePacketResponse::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) 
     if (a_ui8Size < LENGTH)
         return false;
     CFirmwarePacket::serialize(a_pui8Buffer, FIXED_LENGTH);
-    writeBigEndian32(a_pui8Buffer + 16, status);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 16, status);
     return true;
 }
 
@@ -145,7 +145,7 @@ bool CFirmwarePacketResponse::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
     if (a_ui8Size < LENGTH || !isResponse(a_pui8Data))
         return false;
     CFirmwarePacket::parse(a_pui8Data, FIXED_LENGTH);
-    status = readBigEndian32(a_pui8Data + 16);
+    status = NUtilities::readBigEndian<quint32>(a_pui8Data + 16);
     return true;
 }
 
@@ -189,7 +189,7 @@ bool CFirmwarePacketResponse::isError() const
 
 bool CFirmwarePacketResponse::isResponse(const quint8* a_pui8Data)
 {
-    return readBigEndian32(a_pui8Data) == MAGIC;
+    return NUtilities::readBigEndian<quint32>(a_pui8Data) == MAGIC;
 }
 
 } // namespace NFirmware

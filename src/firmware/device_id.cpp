@@ -1,8 +1,8 @@
 #include "firmware/device_id.h"
 
-#include "firmware/big_endian.h"
 #include "firmware/dotted_parts.h"
 #include "firmware/ordering.h"
+#include "utilities/big_endian.h"
 
 #include <QDebug>
 
@@ -71,7 +71,7 @@ quint32 CDeviceID::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
     if (a_ui8Size != DEVICE_ID_SIZE)
         return 2;
     a_pui8Buffer[0] = family;
-    NFirmware::writeBigEndian16(a_pui8Buffer + 1, m_ui16Number);
+    NUtilities::writeBigEndian<quint16>(a_pui8Buffer + 1, m_ui16Number);
     a_pui8Buffer[3] = manufacturer;
     return 1;
 }
@@ -81,7 +81,7 @@ quint32 CDeviceID::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
     if (a_ui8Size != DEVICE_ID_SIZE)
         return 2;
     family = a_pui8Data[0];
-    m_ui16Number = NFirmware::readBigEndian16(a_pui8Data + 1);
+    m_ui16Number = NUtilities::readBigEndian<quint16>(a_pui8Data + 1);
     manufacturer = a_pui8Data[3];
     return 1;
 }

@@ -1,7 +1,7 @@
 #include "firmware/header.h"
 
-#include "firmware/big_endian.h"
 #include "firmware/ordering.h"
+#include "utilities/big_endian.h"
 
 namespace NFirmware
 {
@@ -80,12 +80,12 @@ quint32 CHeader::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
 {
     if (a_ui8Size != HEADER_SIZE)
         return 3;
-    writeBigEndian32(a_pui8Buffer + 0, magicNumber);
-    writeBigEndian32(a_pui8Buffer + 4, flashStartAddress);
-    writeBigEndian32(a_pui8Buffer + 8, binaryStartAddress);
-    writeBigEndian32(a_pui8Buffer + 12, offset);
-    writeBigEndian32(a_pui8Buffer + 16, size);
-    writeBigEndian32(a_pui8Buffer + 20, checksum);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 0, magicNumber);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 4, flashStartAddress);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 8, binaryStartAddress);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 12, offset);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 16, size);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 20, checksum);
     const quint8 ui8VersionSize = static_cast<quint8>(CVersion::getSize());
     if (softwareVersionNumber.serialize(a_pui8Buffer + VERSION_OFFSET_SOFTWARE, ui8VersionSize) != 1)
         return 0;
@@ -93,7 +93,7 @@ quint32 CHeader::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
         return 0;
     if (deviceID.serialize(a_pui8Buffer + DEVICE_ID_OFFSET, static_cast<quint8>(CDeviceID::getSize())) != 1)
         return 0;
-    writeBigEndian32(a_pui8Buffer + OFFSET_NEXT_HEADER_OFFSET, offsetNextHeader);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + OFFSET_NEXT_HEADER_OFFSET, offsetNextHeader);
     return 1;
 }
 
@@ -101,19 +101,19 @@ quint32 CHeader::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
 {
     if (a_ui8Size != HEADER_SIZE)
         return 3;
-    magicNumber = readBigEndian32(a_pui8Data + 0);
-    flashStartAddress = readBigEndian32(a_pui8Data + 4);
-    binaryStartAddress = readBigEndian32(a_pui8Data + 8);
-    offset = readBigEndian32(a_pui8Data + 12);
-    size = readBigEndian32(a_pui8Data + 16);
-    checksum = readBigEndian32(a_pui8Data + 20);
+    magicNumber = NUtilities::readBigEndian<quint32>(a_pui8Data + 0);
+    flashStartAddress = NUtilities::readBigEndian<quint32>(a_pui8Data + 4);
+    binaryStartAddress = NUtilities::readBigEndian<quint32>(a_pui8Data + 8);
+    offset = NUtilities::readBigEndian<quint32>(a_pui8Data + 12);
+    size = NUtilities::readBigEndian<quint32>(a_pui8Data + 16);
+    checksum = NUtilities::readBigEndian<quint32>(a_pui8Data + 20);
 
     const quint8 ui8VersionSize = static_cast<quint8>(CVersion::getSize());
     softwareVersionNumber.parse(a_pui8Data + VERSION_OFFSET_SOFTWARE, ui8VersionSize);
     hardwareVersionNumber.parse(a_pui8Data + VERSION_OFFSET_HARDWARE, ui8VersionSize);
     deviceID.parse(a_pui8Data + DEVICE_ID_OFFSET, static_cast<quint8>(CDeviceID::getSize()));
 
-    offsetNextHeader = readBigEndian32(a_pui8Data + OFFSET_NEXT_HEADER_OFFSET);
+    offsetNextHeader = NUtilities::readBigEndian<quint32>(a_pui8Data + OFFSET_NEXT_HEADER_OFFSET);
     return 1;
 }
 

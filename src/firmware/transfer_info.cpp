@@ -1,6 +1,6 @@
 #include "firmware/transfer_info.h"
 
-#include "firmware/big_endian.h"
+#include "utilities/big_endian.h"
 
 namespace NFirmware
 {
@@ -14,8 +14,8 @@ quint32 CTransferInfo::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
 {
     if (a_ui8Size != TRANSFER_INFO_SIZE)
         return 2;
-    writeBigEndian32(a_pui8Buffer, MAGIC);
-    writeBigEndian16(a_pui8Buffer + 4, blockSize);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer, MAGIC);
+    NUtilities::writeBigEndian<quint16>(a_pui8Buffer + 4, blockSize);
     a_pui8Buffer[6] = reserved;
     a_pui8Buffer[7] = baudRateIndex;
     return 1;
@@ -25,17 +25,17 @@ quint32 CTransferInfo::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
 {
     if (a_ui8Size != TRANSFER_INFO_SIZE)
         return 2;
-    blockSize = readBigEndian16(a_pui8Data + 4);
+    blockSize = NUtilities::readBigEndian<quint16>(a_pui8Data + 4);
     reserved = a_pui8Data[6];
     baudRateIndex = a_pui8Data[7];
-    return (readBigEndian32(a_pui8Data) == MAGIC) ? 1 : 3;
+    return (NUtilities::readBigEndian<quint32>(a_pui8Data) == MAGIC) ? 1 : 3;
 }
 
 quint32 CTransferInfo::isTransferInfo(const quint8* a_pui8Data, quint8 a_ui8Size)
 {
     if (a_ui8Size != TRANSFER_INFO_SIZE)
         return 2;
-    return (readBigEndian32(a_pui8Data) == MAGIC) ? 1 : 3;
+    return (NUtilities::readBigEndian<quint32>(a_pui8Data) == MAGIC) ? 1 : 3;
 }
 
 } // namespace NFirmware

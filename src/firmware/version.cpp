@@ -1,8 +1,8 @@
 #include "firmware/version.h"
 
-#include "firmware/big_endian.h"
 #include "firmware/dotted_parts.h"
 #include "firmware/ordering.h"
+#include "utilities/big_endian.h"
 
 namespace NFirmware
 {
@@ -52,8 +52,8 @@ quint32 CVersion::serialize(quint8* a_pui8Buffer, quint8 a_ui8Size) const
         return 2;
     a_pui8Buffer[0] = major;
     a_pui8Buffer[1] = minor;
-    writeBigEndian16(a_pui8Buffer + 2, build);
-    writeBigEndian32(a_pui8Buffer + 4, revision);
+    NUtilities::writeBigEndian<quint16>(a_pui8Buffer + 2, build);
+    NUtilities::writeBigEndian<quint32>(a_pui8Buffer + 4, revision);
     return 1;
 }
 
@@ -63,8 +63,8 @@ quint32 CVersion::parse(const quint8* a_pui8Data, quint8 a_ui8Size)
         return 2;
     major = a_pui8Data[0];
     minor = a_pui8Data[1];
-    build = readBigEndian16(a_pui8Data + 2);
-    revision = readBigEndian32(a_pui8Data + 4);
+    build = NUtilities::readBigEndian<quint16>(a_pui8Data + 2);
+    revision = NUtilities::readBigEndian<quint32>(a_pui8Data + 4);
     return 1;
 }
 

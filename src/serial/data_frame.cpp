@@ -1,9 +1,14 @@
 #include "serial/data_frame.h"
 
+#include "utilities/big_endian.h"
+
 #include <cstring>
 
 namespace NDataHandler
 {
+
+using NUtilities::readBigEndian;
+using NUtilities::writeBigEndian;
 
 CDataFrame::CDataFrame()
     : data(buffer)

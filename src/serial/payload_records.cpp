@@ -1,29 +1,14 @@
 #include "serial/payload_records.h"
 
-#include "utilities/bytes.h"
-
+#include "utilities/big_endian.h"
 
 #include <cstring>
 
 namespace NDataHandler
 {
 
-void writeBigEndian(quint8* a_pui8Out, const void* a_pvHostValue, quint32 a_ui32Size)
-{
-    std::memcpy(a_pui8Out, a_pvHostValue, a_ui32Size);
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    NUtilities::reverseBytes(a_pui8Out, a_ui32Size);
-#endif
-}
-
-void readBigEndian(const quint8* a_pui8In, void* a_pvHostValue, quint32 a_ui32Size)
-{
-    quint8* pui8Host = static_cast<quint8*>(a_pvHostValue);
-    std::memcpy(pui8Host, a_pui8In, a_ui32Size);
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    NUtilities::reverseBytes(pui8Host, a_ui32Size);
-#endif
-}
+using NUtilities::readBigEndian;
+using NUtilities::writeBigEndian;
 
 void encodeRecord(const TFiringAngle& a_roValue, quint8* a_pui8Out)
 {
@@ -111,32 +96,26 @@ void decodeRecord(const quint8* a_pui8In, TAlarmLogEntry& a_roValue)
     std::memcpy(a_roValue.text, a_pui8In + 12, TAlarmLogEntry::TEXT_SIZE);
 }
 
+// The identity and the version carry their own wire form; the sizes here
+// are theirs, so the results cannot fail.
 void encodeRecord(const CDeviceID& a_roValue, quint8* a_pui8Out)
 {
-    a_pui8Out[0] = a_roValue.getFamily();
-    writeBigEndian(a_pui8Out + 1, a_roValue.getNumber());
-    a_pui8Out[3] = a_roValue.getManufacturer();
+    a_roValue.serialize(a_pui8Out, DEVICE_ID_SIZE);
 }
 
 void decodeRecord(const quint8* a_pui8In, CDeviceID& a_roValue)
 {
-    a_roValue.set(a_pui8In[0], readBigEndian<quint16>(a_pui8In + 1), a_pui8In[3]);
+    a_roValue.parse(a_pui8In, DEVICE_ID_SIZE);
 }
 
 void encodeRecord(const NFirmware::CVersion& a_roValue, quint8* a_pui8Out)
 {
-    a_pui8Out[0] = a_roValue.getMajor();
-    a_pui8Out[1] = a_roValue.getMinor();
-    writeBigEndian(a_pui8Out + 2, a_roValue.getBuild());
-    writeBigEndian(a_pui8Out + 4, a_roValue.getRevision());
+    a_roValue.serialize(a_pui8Out, VERSION_NUMBER_SIZE);
 }
 
 void decodeRecord(const quint8* a_pui8In, NFirmware::CVersion& a_roValue)
 {
-    a_roValue.setMajor(a_pui8In[0]);
-    a_roValue.setMinor(a_pui8In[1]);
-    a_roValue.setBuild(readBigEndian<quint16>(a_pui8In + 2));
-    a_roValue.setRevision(readBigEndian<quint32>(a_pui8In + 4));
+    a_roValue.parse(a_pui8In, VERSION_NUMBER_SIZE);
 }
 
 } // namespace NDataHandler

@@ -72,25 +72,6 @@ constexpr quint32 ALARM_LOG_ENTRY_SIZE = 8 + 1 + 1 + 2 + TAlarmLogEntry::TEXT_SI
 constexpr quint32 DEVICE_ID_SIZE = 4;
 constexpr quint32 VERSION_NUMBER_SIZE = 8;
 
-// Scalars on the wire: a_ui32Size host-order bytes turned into big-endian
-// order (IEEE 754 bytes for floating-point values), and back.
-void writeBigEndian(quint8* a_pui8Out, const void* a_pvHostValue, quint32 a_ui32Size);
-void readBigEndian(const quint8* a_pui8In, void* a_pvHostValue, quint32 a_ui32Size);
-
-template <typename T>
-void writeBigEndian(quint8* a_pui8Out, T a_tValue)
-{
-    writeBigEndian(a_pui8Out, &a_tValue, sizeof(T));
-}
-
-template <typename T>
-T readBigEndian(const quint8* a_pui8In)
-{
-    T tValue {};
-    readBigEndian(a_pui8In, &tValue, sizeof(T));
-    return tValue;
-}
-
 // Record codecs: encodeRecord writes the record's payload bytes (the size
 // constant above) to a_pui8Out; decodeRecord reads every field back.
 void encodeRecord(const TFiringAngle& a_roValue, quint8* a_pui8Out);

@@ -63,7 +63,7 @@ bool CSerialMux::send(quint8 a_ui8Channel, const quint8* a_pui8Data, quint16 a_u
     if (a_ui16Length != 0)
         std::memcpy(pui8Payload + 1, a_pui8Data, a_ui16Length);
     // The stack releases what it refuses.
-    return NSerialStack::CSerialProtocolStack::instance().sendMessage(poMessage) == 0;
+    return NSerialStack::CSerialProtocolStack::instance().sendMessage(poMessage) == NSerialStack::E_STACKRESULT_DONE;
 }
 
 void CSerialMux::connectHandlers()

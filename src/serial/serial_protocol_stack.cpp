@@ -16,7 +16,7 @@ CSerialProtocolStack& CSerialProtocolStack::instance()
 CSerialProtocolStack::CSerialProtocolStack()
     : m_poRxMessage(nullptr)
     , m_ui8OwnBaudMask(E_BAUDRATE_9600)
-    , m_ui32LinkState(0)
+    , m_ui32LinkState(E_LINKSTATE_CLOSED)
     , m_bConnected(false)
     , m_poHandler(nullptr)
     , m_poDriver(nullptr)
@@ -42,7 +42,7 @@ quint32 CSerialProtocolStack::sendCommand(CSerialMessage& a_roMessage, quint8 a_
     {
         m_oMutex.unlock();
         NUtilities::debugOutput(a_pwcInUseText);
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
     prepareCommand(a_roMessage, a_ui8Command);
     const quint32 ui32Result = sendMessage(&a_roMessage);
@@ -58,12 +58,12 @@ quint32 CSerialProtocolStack::establishConnection()
     {
         m_oMutex.unlock();
         NUtilities::debugOutput(L"CSerialProtocolStack::establishConnection: Tx message is in use.");
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
     if (poDriver == nullptr)
     {
         m_oMutex.unlock();
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
     prepareCommand(m_oCommandMessage, E_COMMAND_CONN_REQUEST);
     m_oCommandMessage.getPayload()[4] = m_ui8OwnBaudMask.load();
@@ -71,7 +71,7 @@ quint32 CSerialProtocolStack::establishConnection()
     // once must find a timer to stop, not one started after it.
     poDriver->startTimer(E_TIMERID_ACKNOWLEDGE_TIMEOUT, HANDSHAKE_PARAMETER);
     const quint32 ui32Result = sendMessage(&m_oCommandMessage);
-    if (ui32Result != 0)
+    if (ui32Result != E_STACKRESULT_DONE)
         poDriver->stopTimer(E_TIMERID_ACKNOWLEDGE_TIMEOUT);
     m_oMutex.unlock();
     return ui32Result;
@@ -88,7 +88,7 @@ quint32 CSerialProtocolStack::closeConnection()
 
 void CSerialProtocolStack::tearDown()
 {
-    m_ui32LinkState.store(0);
+    m_ui32LinkState.store(E_LINKSTATE_CLOSED);
     ISerialDriver* poDriver = m_poDriver.load();
     if (poDriver != nullptr)
     {
@@ -120,35 +120,35 @@ void CSerialProtocolStack::flushTransmitQueue()
 quint32 CSerialProtocolStack::sendMessage(CSerialMessage* a_poMessage)
 {
     if (a_poMessage == nullptr)
-        return 2;
+        return E_STACKRESULT_FAILED;
     ISerialDriver* poDriver = m_poDriver.load();
     if (poDriver == nullptr)
     {
         a_poMessage->release();
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
 
     if (a_poMessage->getAckType() != E_ACKTYPE_ARQ)
     {
         if (poDriver->sendMessage(a_poMessage))
-            return 0;
+            return E_STACKRESULT_DONE;
         // Refused by a closing driver: back to its pool, or the pool
         // drains. One refused because it is already queued stays queued.
         if (!a_poMessage->isInUse())
             a_poMessage->release();
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
 
-    quint32 ui32Result = 2;
+    quint32 ui32Result = E_STACKRESULT_FAILED;
     m_oMutex.lock();
     if (m_ui8Outstanding == NO_OUTSTANDING)
     {
         if (transmitOutstanding(a_poMessage))
-            ui32Result = 0;
+            ui32Result = E_STACKRESULT_DONE;
     }
     else if (m_bConnected.load() && m_oTxQueue.push(a_poMessage))
     {
-        ui32Result = 0;
+        ui32Result = E_STACKRESULT_DONE;
     }
     else
     {
@@ -211,7 +211,7 @@ void CSerialProtocolStack::deliver(CSerialMessage* a_poMessage)
 {
     ISerialProtocolMessageHandler* poHandler = m_poHandler.load();
     const quint32 ui32AckType = a_poMessage->getAckType();
-    if (m_ui32LinkState.load() != 0 && poHandler != nullptr
+    if (m_ui32LinkState.load() != E_LINKSTATE_CLOSED && poHandler != nullptr
         && (ui32AckType == E_ACKTYPE_NARQ || ui32AckType == E_ACKTYPE_ARQ))
         poHandler->onMessage(a_poMessage);
     else
@@ -221,7 +221,7 @@ void CSerialProtocolStack::deliver(CSerialMessage* a_poMessage)
 quint32 CSerialProtocolStack::handleReceivedFrame(const quint8* a_pui8Frame, bool a_bRetried)
 {
     if (a_pui8Frame == nullptr)
-        return 2;
+        return E_STACKRESULT_FAILED;
     if (CSerialMessage::checkFrameCrc(a_pui8Frame) != 0)
         return E_FRAMERESULT_CRC_MISMATCH;
 
@@ -232,7 +232,7 @@ quint32 CSerialProtocolStack::handleReceivedFrame(const quint8* a_pui8Frame, boo
         if (m_poRxMessage == nullptr)
             m_poRxMessage = m_oLocalPool.allocateForFrame(a_pui8Frame);
         if (m_poRxMessage == nullptr)
-            return 7;
+            return E_STACKRESULT_NO_BUFFER;
         poMessage = m_poRxMessage;
     }
 
@@ -251,10 +251,10 @@ quint32 CSerialProtocolStack::handleReceivedFrame(const quint8* a_pui8Frame, boo
     }
 
     ISerialDriver* poDriver = m_poDriver.load();
-    if (m_ui32LinkState.load() == 1 && poDriver != nullptr)
+    if (m_ui32LinkState.load() == E_LINKSTATE_OPENED_BY_PEER && poDriver != nullptr)
         poDriver->startTimer(E_TIMERID_HEARTBEAT_TIMEOUT, 0);
     if (ui32Result == E_FRAMERESULT_MORE)
-        return 0;
+        return E_STACKRESULT_DONE;
 
     const quint8 ui8AckType = a_pui8Frame[1] & 0x30u;
     const quint8 ui8Number = a_pui8Frame[1] & 0x0Fu;
@@ -267,9 +267,10 @@ quint32 CSerialProtocolStack::handleReceivedFrame(const quint8* a_pui8Frame, boo
     {
         m_poRxMessage = nullptr;
         deliver(poMessage);
-        return 1;
+        return E_STACKRESULT_DELIVERED;
     }
-    // An acknowledgement's zero payload reads as command 0: result 2.
+    // An acknowledgement's zero payload reads as command 0: result
+    // E_STACKRESULT_FAILED.
     return handleCommand(&m_oRxCommand);
 }
 
@@ -294,7 +295,7 @@ quint32 CSerialProtocolStack::sendConnectionResponse(quint8 a_ui8Rate)
     {
         m_oMutex.unlock();
         NUtilities::debugOutput(L"Tx command message is in use.");
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
     prepareCommand(m_oCommandMessage, E_COMMAND_CONN_RESPONSE);
     quint8* pui8Payload = m_oCommandMessage.getPayload();
@@ -310,7 +311,7 @@ quint32 CSerialProtocolStack::sendConnectionResponse(quint8 a_ui8Rate)
 quint32 CSerialProtocolStack::handleCommand(CSerialMessage* a_poCommand)
 {
     if (a_poCommand == nullptr)
-        return 2;
+        return E_STACKRESULT_FAILED;
     const quint8* pui8Payload = a_poCommand->getPayload();
     ISerialDriver* poDriver = m_poDriver.load();
     switch (pui8Payload[0])
@@ -320,19 +321,19 @@ quint32 CSerialProtocolStack::handleCommand(CSerialMessage* a_poCommand)
         // The rate is taken as named, even beyond the own mask.
         const quint8 ui8Rate = highestRateBit(pui8Payload[5]);
         if (pui8Payload[1] != 1 || ui8Rate == 0)
-            return 2;
+            return E_STACKRESULT_FAILED;
         if (poDriver != nullptr)
             poDriver->stopTimer(E_TIMERID_ACKNOWLEDGE_TIMEOUT);
-        openLink(2, ui8Rate);
-        return 0;
+        openLink(E_LINKSTATE_OPENED_BY_SELF, ui8Rate);
+        return E_STACKRESULT_DONE;
     }
     case E_COMMAND_CONN_REQUEST:
     {
         const quint8 ui8Rate = highestRateBit(static_cast<quint8>(pui8Payload[4] & m_ui8OwnBaudMask.load()));
         if (pui8Payload[1] != 1 || ui8Rate == 0)
-            return 2;
+            return E_STACKRESULT_FAILED;
         const quint32 ui32Result = sendConnectionResponse(ui8Rate);
-        if (ui32Result != 0)
+        if (ui32Result != E_STACKRESULT_DONE)
             return ui32Result;
         // The link the peer opened ends this side's own attempt: its time
         // limit must not tear the new link down. Timer 2 belongs to the
@@ -341,21 +342,21 @@ quint32 CSerialProtocolStack::handleCommand(CSerialMessage* a_poCommand)
         if (m_ui8Outstanding == NO_OUTSTANDING && poDriver != nullptr)
             poDriver->stopTimer(E_TIMERID_ACKNOWLEDGE_TIMEOUT);
         m_oMutex.unlock();
-        openLink(1, ui8Rate);
-        return 0;
+        openLink(E_LINKSTATE_OPENED_BY_PEER, ui8Rate);
+        return E_STACKRESULT_DONE;
     }
     case E_COMMAND_DISCONNECT:
         if (!m_bConnected.load())
-            return 0;
+            return E_STACKRESULT_DONE;
         tearDown();
         notify(E_CONNECTION_CLOSED);
-        return 0;
+        return E_STACKRESULT_DONE;
     case E_COMMAND_HEARTBEAT:
         if (poDriver != nullptr)
             poDriver->startTimer(E_TIMERID_HEARTBEAT_TIMEOUT, 0);
-        return 0;
+        return E_STACKRESULT_DONE;
     default:
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
 }
 
@@ -366,24 +367,24 @@ quint32 CSerialProtocolStack::handleHeartbeatTrigger(quint8 /*a_ui8Parameter*/)
     {
         m_oMutex.unlock();
         NUtilities::debugOutput(L"Heartbeat message is in use.");
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
     prepareCommand(m_oHeartbeatMessage, E_COMMAND_HEARTBEAT);
     const quint32 ui32Result = sendMessage(&m_oHeartbeatMessage);
     m_oMutex.unlock();
-    if (ui32Result != 0)
+    if (ui32Result != E_STACKRESULT_DONE)
     {
         NUtilities::debugOutput(L"SerialProtocolStack::handleHeartbeatTrigger: ERROR occured during transmit\n");
-        return 2;
+        return E_STACKRESULT_FAILED;
     }
-    return 0;
+    return E_STACKRESULT_DONE;
 }
 
 quint32 CSerialProtocolStack::handleHeartbeatTimeout(quint8 /*a_ui8Parameter*/)
 {
     notify(E_CONNECTION_TIMEOUT);
     closeConnection();
-    return 2;
+    return E_STACKRESULT_FAILED;
 }
 
 quint32 CSerialProtocolStack::handleAcknowledgeTimeout(quint8 a_ui8Parameter)

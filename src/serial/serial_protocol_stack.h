@@ -23,10 +23,28 @@ enum ECommand : quint8
     E_COMMAND_HEARTBEAT = 4
 };
 
+// Results of the link layer's operations. handleReceivedFrame passes the
+// EFrameResult of a frame it could not read (3 to 6) on unchanged.
+enum EStackResult : quint32
+{
+    E_STACKRESULT_DONE = 0,
+    E_STACKRESULT_DELIVERED = 1, // handleReceivedFrame: a data message went to the handler
+    E_STACKRESULT_FAILED = 2,    // refused, not sent, or the link has timed out
+    E_STACKRESULT_NO_BUFFER = 7  // no pooled message free for a data frame
+};
+
+// Who opened the link (getLinkState).
+enum ELinkState : quint32
+{
+    E_LINKSTATE_CLOSED = 0,
+    E_LINKSTATE_OPENED_BY_PEER = 1,
+    E_LINKSTATE_OPENED_BY_SELF = 2
+};
+
 // The link layer: handshake with rate negotiation, acknowledged sending
 // (one message outstanding, the rest queued), heartbeats, disconnect.
 //
-// Results are 0 for done and small positive errors. The driver thread runs
+// Results are EStackResult values. The driver thread runs
 // the receive path and the timer handlers; callers' threads open, close and
 // send. Notifications are direct calls on the thread that caused them.
 class CSerialProtocolStack
@@ -49,14 +67,14 @@ public:
     ISerialDriver* getDriver() const { return m_poDriver.load(); }
     void setBaudrateMask(quint8 a_ui8Mask) { m_ui8OwnBaudMask.store(a_ui8Mask); }
 
-    // 0 closed, 1 opened by the peer's request, 2 opened by this side's.
+    // An ELinkState.
     quint32 getLinkState() const { return m_ui32LinkState.load(); }
     bool isConnected() const { return m_bConnected.load(); }
 
     quint32 establishConnection();
     quint32 closeConnection();
-    // Takes the message over: 0 sent or queued; 2 refused, and then the
-    // message has been released.
+    // Takes the message over: E_STACKRESULT_DONE sent or queued;
+    // E_STACKRESULT_FAILED refused, and then the message has been released.
     quint32 sendMessage(CSerialMessage* a_poMessage);
 
     quint32 handleReceivedFrame(const quint8* a_pui8Frame, bool a_bRetried);

@@ -127,7 +127,7 @@ void CSerialProtocolTask::handleTimer(TTimer a_pvTimer)
     const quint8 ui8Parameter = m_ui8AckParameter;
     m_oTimerIdMutex.unlock();
 
-    quint32 ui32Result = 0;
+    quint32 ui32Result = E_STACKRESULT_DONE;
     if (bTimeout)
         ui32Result = m_roStack.handleHeartbeatTimeout(0);
     else if (bTrigger)
@@ -135,7 +135,7 @@ void CSerialProtocolTask::handleTimer(TTimer a_pvTimer)
     else if (bAcknowledge)
         m_roStack.handleAcknowledgeTimeout(ui8Parameter);
     // A frame cut short by a lost link is abandoned.
-    if ((bTimeout || bTrigger) && ui32Result != 0)
+    if ((bTimeout || bTrigger) && ui32Result != E_STACKRESULT_DONE)
     {
         m_ui32RxState = 0;
         m_ui32RxCount = 0;

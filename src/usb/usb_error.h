@@ -6,7 +6,8 @@ namespace qx_usb
 
 // Result codes of the USB library. They carry the values of libusb's error
 // codes, so a back end passes libusb's results on unchanged and code above
-// it can name them without including libusb.
+// it can name them without including libusb (pinned to libusb's values in
+// libusb/usb_error_values.cpp).
 enum UsbError : int
 {
     UsbSuccess = 0,

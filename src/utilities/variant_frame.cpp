@@ -1,6 +1,7 @@
 #include "utilities/variant.h"
 
 #include "serial/data_frame.h"
+#include "utilities/big_endian.h"
 
 using NDataHandler::CDataFrame;
 
@@ -11,7 +12,7 @@ template <typename T>
 bool encodeScalar(CDataFrame& a_roFrame, T a_tValue)
 {
     quint8 aui8Bytes[sizeof(T)];
-    NDataHandler::writeBigEndian(aui8Bytes, a_tValue);
+    NUtilities::writeBigEndian(aui8Bytes, a_tValue);
     return a_roFrame.setPayload(aui8Bytes, sizeof(T));
 }
 
@@ -21,7 +22,7 @@ bool decodeScalar(const CDataFrame& a_roFrame, T& a_rtValue)
     quint8 aui8Bytes[sizeof(T)];
     if (!a_roFrame.getPayload(aui8Bytes, sizeof(T)))
         return false;
-    a_rtValue = NDataHandler::readBigEndian<T>(aui8Bytes);
+    a_rtValue = NUtilities::readBigEndian<T>(aui8Bytes);
     return true;
 }
 
@@ -131,7 +132,7 @@ quint32 CVariant::getCodedSize() const
     case E_TYPE_UI8ARRAY:
         ui64Size = m_ui32Count;
         break;
-    default:
+    case E_TYPE_UNKNOWN:
         break;
     }
     return ui64Size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<quint32>(ui64Size);

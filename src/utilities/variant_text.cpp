@@ -331,7 +331,7 @@ QString CVariant::valueText() const
         (void)visitArrayMember(m_eType, [this, &oOut](auto a_pMember) { writeElements(oOut, *(m_uValue.*a_pMember)); });
         break;
     }
-    default:
+    case E_TYPE_UNKNOWN:
         break;
     }
     oOut.flush();

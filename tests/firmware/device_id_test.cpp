@@ -1,5 +1,7 @@
 #include "firmware/device_id.h"
 
+#include "common/message_capture.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -147,21 +149,15 @@ TEST(DeviceId, DisplayNames)
 // entry of the model table; a buffer too small writes no trace either.
 TEST(DeviceId, DisplayNameTracesFamilyOneModels)
 {
-    static QStringList s_oMessages;
-    s_oMessages.clear();
-    const QtMessageHandler pfPrevious =
-        qInstallMessageHandler([](QtMsgType a_eType, const QMessageLogContext&, const QString& a_roMessage) {
-            if (a_eType == QtDebugMsg)
-                s_oMessages.append(a_roMessage);
-        });
+    NTestSupport::CMessageCapture oCapture;
     displayName(CDeviceID(1, 16, 1));
     displayName(CDeviceID(1, 17, 1));
     displayName(CDeviceID(2, 1, 1));
     char acBuffer[4];
     CDeviceID(1, 1, 1).getDeviceIDString(acBuffer, sizeof(acBuffer));
-    qInstallMessageHandler(pfPrevious);
-    EXPECT_EQ(s_oMessages, (QStringList{"CDeviceID::getDeviceIDString( .. ) matching  m_ui16Number: 16 , max 16",
-                                        "CDeviceID::getDeviceIDString( .. ) m_ui16Number: 17 , max 16"}));
+    EXPECT_EQ(oCapture.messages(),
+        (QStringList {"CDeviceID::getDeviceIDString( .. ) matching  m_ui16Number: 16 , max 16",
+            "CDeviceID::getDeviceIDString( .. ) m_ui16Number: 17 , max 16"}));
 }
 
 TEST(DeviceId, DisplayNameBufferLimits)

@@ -1,26 +1,17 @@
 #include "serial/data_frame.h"
 
+#include "common/hex_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
-#include <string>
 #include <vector>
 
 using NDataHandler::CDataFrame;
+using NTestSupport::hexBytes;
 
 namespace
 {
-
-std::vector<quint8> hexBytes(const char* a_pcHex)
-{
-    std::vector<quint8> oBytes;
-    std::istringstream oStream(a_pcHex);
-    std::string oToken;
-    while (oStream >> oToken)
-        oBytes.push_back(static_cast<quint8>(std::stoul(oToken, nullptr, 16)));
-    return oBytes;
-}
 
 std::vector<quint8> frameBytes(const CDataFrame& a_roFrame)
 {

@@ -65,7 +65,8 @@ TEST_F(SerialLink, OpensAt9600FollowsTheNamedRateCarriesDataAndCloses)
     ASSERT_TRUE(m_oDevice.waitForFrame([](const SRecordedFrame& a_roFrame) { return a_roFrame.isCommand(1); }, 0, &oRequest));
     EXPECT_EQ(oRequest.m_ui32Baud, 9600u) << "the request goes out at 9600";
     EXPECT_EQ(oRequest.payload()[4], 0x01) << "offering 9600 only";
-    EXPECT_TRUE(m_oDevice.isLinkUp());
+    // The device marks its link up only after its reply has gone out.
+    EXPECT_TRUE(waitUntil([this] { return m_oDevice.isLinkUp(); }, 2000));
     EXPECT_TRUE(waitUntil([this] { return m_oDevice.portBaudRate() == 230400; }, 2000)) << m_oDevice.portBaudRate();
 
     // Both ways on channel 1: short, long, acknowledged or not.

@@ -140,6 +140,31 @@ TEST_F(DfuDeviceTest, CloseGivesBothUnitsBack)
     EXPECT_EQ(dfu().claimedUnit, -1);
 }
 
+// The first failing release is the result, and the other unit is released
+// all the same. (-4 | -1 would have read as -1, an I/O error.)
+TEST_F(DfuDeviceTest, CloseReportsTheFirstFailingRelease)
+{
+    struct Case
+    {
+        int cicResult;
+        int firmwareResult;
+        int expected;
+    };
+    const Case cases[] = {
+        {qx_usb::UsbErrorNoDevice, qx_usb::UsbErrorIo, qx_usb::UsbErrorNoDevice},
+        {0, qx_usb::UsbErrorIo, qx_usb::UsbErrorIo},
+        {qx_usb::UsbErrorNoDevice, 0, qx_usb::UsbErrorNoDevice},
+    };
+    for (const Case& c : cases)
+    {
+        fake->releaseResults = {{1, c.cicResult}, {0, c.firmwareResult}};
+        fake->events.clear();
+        EXPECT_EQ(dfu().close(), c.expected);
+        EXPECT_EQ(fake->events, (Strings{"release 0", "release 0"}));
+        EXPECT_EQ(dfu().claimedUnit, -1);
+    }
+}
+
 TEST_F(DfuDeviceTest, OpenSessionSendsNoKeyWhenTheSessionIsOpen)
 {
     script(Replies{statusReply(IDLE)} + selected() + Replies{bytes({1}), statusReply(IDLE)});

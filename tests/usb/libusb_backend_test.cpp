@@ -3,6 +3,8 @@
 
 #include "libusb_mock_device.h"
 
+#include "common/libusb_fab_set.h"
+
 #include "usb/dfu/usb_interface_dfu_if.h"
 #include "usb/interfaces/current_interface.h"
 #include "usb/libusb/libusb_bus_reset.h"
@@ -13,8 +15,6 @@
 #include "usb/libusb/libusb_host_controller.h"
 #include "usb/libusb/libusb_interface.h"
 #include "usb/libusb/libusb_interface_dfu.h"
-#include "usb/libusb/usb_interface_fab_dfu.h"
-#include "usb/libusb/usb_interface_fab_std.h"
 #include "usb/requests/device_request.h"
 #include "usb/usb_error.h"
 #include "usb/usb_filter.h"
@@ -46,14 +46,6 @@ using qx_usb::libusb::LibUsbHost;
 
 namespace
 {
-
-std::unique_ptr<UsbInterfaceFabSet> makeFabSet()
-{
-    std::unique_ptr<UsbInterfaceFabSet> fabSet(new UsbInterfaceFabSet(QSharedPointer<qx_usb::interfaces::UsbInterfaceIfFab>(
-        new qx_usb::libusb::UsbInteraceFabStd(qx_usb::interfaces::UsbInterfaceClassKey(0, 0)))));
-    fabSet->add(QSharedPointer<qx_usb::interfaces::UsbInterfaceIfFab>(new qx_usb::libusb::UsbInteraceFabDfu()));
-    return fabSet;
-}
 
 std::shared_ptr<RecordingDevice> makeDevice(uint16_t a_productId = 1)
 {
@@ -158,7 +150,7 @@ protected:
     // First of all: the test bed must exist before libusb is first used,
     // and everything of libusb must be gone before it.
     NUsbMock::CUsbTestBed bed;
-    std::unique_ptr<UsbInterfaceFabSet> fabSet = makeFabSet();
+    std::unique_ptr<UsbInterfaceFabSet> fabSet = NTestSupport::makeLibUsbFabSet();
     std::unique_ptr<UsbFilter> filter{new UsbFilter()};
 };
 
@@ -723,7 +715,7 @@ TEST_F(LibUsbBackend, TwoThreadsScanAtOnce)
     ASSERT_GE(plug(makeDevice(1), 5), 0);
     ASSERT_GE(plug(makeDevice(2), 6), 0);
     auto work = [](int* a_failures) {
-        std::unique_ptr<UsbInterfaceFabSet> ownFabSet = makeFabSet();
+        std::unique_ptr<UsbInterfaceFabSet> ownFabSet = NTestSupport::makeLibUsbFabSet();
         UsbFilter ownFilter;
         for (int round = 0; round < 8; ++round)
         {

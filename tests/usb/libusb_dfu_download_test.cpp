@@ -3,6 +3,7 @@
 // download handler's filter and findDfuDevices, and found again by its
 // address stamp after each restart.
 
+#include "common/libusb_fab_set.h"
 #include "dfusim/sim_device.h"
 #include "dfusim/usbmock_adapter/sim_mock_handler.h"
 #include "firmware/header.h"
@@ -14,8 +15,6 @@
 #include "usb/dfu_cic/session_key.h"
 #include "usb/libusb/libusb_context_ref.h"
 #include "usb/libusb/libusb_host.h"
-#include "usb/libusb/usb_interface_fab_dfu.h"
-#include "usb/libusb/usb_interface_fab_std.h"
 #include "usb/usb_filter.h"
 #include "usbmock/test_bed.h"
 #include "utilities/crc32.h"
@@ -36,7 +35,6 @@ using qx_usb::descriptors::UsbFilterElementDeviceDescrT;
 using qx_usb::descriptors::UsbFilterElementList;
 using qx_usb::dfu::DfuDevice;
 using qx_usb::interfaces::UsbInterfaceFabSet;
-using qx_usb::interfaces::UsbInterfaceIfFab;
 
 namespace
 {
@@ -123,9 +121,7 @@ protected:
     int search()
     {
         devices.clear();
-        std::unique_ptr<UsbInterfaceFabSet> fabSet(new UsbInterfaceFabSet(QSharedPointer<UsbInterfaceIfFab>(
-            new qx_usb::libusb::UsbInteraceFabStd(qx_usb::interfaces::UsbInterfaceClassKey(0, 0)))));
-        fabSet->add(QSharedPointer<UsbInterfaceIfFab>(new qx_usb::libusb::UsbInteraceFabDfu()));
+        std::unique_ptr<UsbInterfaceFabSet> fabSet = NTestSupport::makeLibUsbFabSet();
         const int result = filter.scan(new qx_usb::libusb::LibUsbHost(fabSet.get()), 0x0407);
         if (result != 0)
         {

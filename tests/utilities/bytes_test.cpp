@@ -1,3 +1,4 @@
+#include "utilities/big_endian.h"
 #include "utilities/bytes.h"
 #include "utilities/os_wrapper.h"
 
@@ -30,6 +31,26 @@ TEST(ReverseBytes, ReversesInPlaceAndLeavesShortInputAlone)
     quint8 ui8Guard = 0x5A;
     NUtilities::reverseBytes(&ui8Guard, 0);
     EXPECT_EQ(ui8Guard, 0x5A);
+}
+
+// Every width the formats use, integers and IEEE 754 values alike: most
+// significant byte first, and back to the same value.
+TEST(BigEndian, WritesMostSignificantFirstAndReadsBack)
+{
+    const auto bytesOf = [](auto a_tValue) {
+        std::vector<quint8> oBytes(sizeof(a_tValue), 0xEE);
+        NUtilities::writeBigEndian(oBytes.data(), a_tValue);
+        EXPECT_EQ(NUtilities::readBigEndian<decltype(a_tValue)>(oBytes.data()), a_tValue);
+        return oBytes;
+    };
+    EXPECT_EQ(bytesOf(quint8(0xA5)), (std::vector<quint8> {0xA5}));
+    EXPECT_EQ(bytesOf(quint16(0x1234)), (std::vector<quint8> {0x12, 0x34}));
+    EXPECT_EQ(bytesOf(qint16(-2)), (std::vector<quint8> {0xFF, 0xFE}));
+    EXPECT_EQ(bytesOf(quint32(0xA1B2C3D4)), (std::vector<quint8> {0xA1, 0xB2, 0xC3, 0xD4}));
+    EXPECT_EQ(bytesOf(quint64(0x0102030405060708ULL)), (std::vector<quint8> {1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(bytesOf(qint64(-1)), (std::vector<quint8>(8, 0xFF)));
+    EXPECT_EQ(bytesOf(1.0f), (std::vector<quint8> {0x3F, 0x80, 0x00, 0x00}));
+    EXPECT_EQ(bytesOf(-2.5), (std::vector<quint8> {0xC0, 0x04, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(BytesToString, StopsAtFirstZeroAndReadsLatin1)

@@ -1,5 +1,6 @@
 #include "utilities/named_values.h"
 
+#include "common/message_capture.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ using NUtilities::TNamedValue;
 
 TEST(NamedValues, EmptyListReportsFailedLookups)
 {
-    CMessageCapture oCapture;
+    NTestSupport::CMessageCapture oCapture;
     const CNamedValues oValues;
     EXPECT_EQ(oValues.getValue("A"), 0.0);
     const QString oName = oValues.getName(1.5);
@@ -26,7 +27,7 @@ TEST(NamedValues, EmptyListReportsFailedLookups)
 
 TEST(NamedValues, RefusesDuplicateNamesAndMatchingValues)
 {
-    CMessageCapture oCapture;
+    NTestSupport::CMessageCapture oCapture;
     CNamedValues oValues;
     oValues.addValue("A", 1.0);
     oValues.addValue("A", 2.0);
@@ -45,7 +46,7 @@ TEST(NamedValues, RefusesDuplicateNamesAndMatchingValues)
 
 TEST(NamedValues, LooksUpBothWaysWithinTolerance)
 {
-    CMessageCapture oCapture;
+    NTestSupport::CMessageCapture oCapture;
     CNamedValues oValues;
     oValues.addValue("A", 1.0);
     oValues.addValue("B", 1.0000015);

@@ -46,45 +46,6 @@ private:
     QLocale m_oPrevious;
 };
 
-// Collects the debug-level messages of the default category for one scope.
-class CMessageCapture
-{
-public:
-    CMessageCapture()
-    {
-        s_poActive = this;
-        m_pfPrevious = qInstallMessageHandler(&CMessageCapture::handle);
-    }
-    ~CMessageCapture()
-    {
-        qInstallMessageHandler(m_pfPrevious);
-        s_poActive = nullptr;
-    }
-    CMessageCapture(const CMessageCapture&) = delete;
-    CMessageCapture& operator=(const CMessageCapture&) = delete;
-
-    const QStringList& messages() const
-    {
-        return m_oMessages;
-    }
-    void clear()
-    {
-        m_oMessages.clear();
-    }
-
-private:
-    static void handle(QtMsgType a_eType, const QMessageLogContext& a_roContext, const QString& a_roMessage)
-    {
-        if (s_poActive != nullptr && a_eType == QtDebugMsg && a_roContext.category != nullptr
-            && QString(a_roContext.category) == QString("default"))
-            s_poActive->m_oMessages.append(a_roMessage);
-    }
-
-    static inline CMessageCapture* s_poActive = nullptr;
-    QtMessageHandler m_pfPrevious = nullptr;
-    QStringList m_oMessages;
-};
-
 // A translator that answers every lookup of one context with a marked text
 // and remembers what it was asked, to show which texts are translatable.
 class CRecordingTranslator : public QTranslator

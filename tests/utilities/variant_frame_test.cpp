@@ -2,30 +2,21 @@
 
 #include "serial/data_frame.h"
 
+#include "common/hex_bytes.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using NDataHandler::CDataFrame;
+using NTestSupport::hexBytes;
 
 namespace
 {
-
-std::vector<quint8> hexBytes(const std::string& a_roHex)
-{
-    std::vector<quint8> oBytes;
-    std::istringstream oStream(a_roHex);
-    std::string oToken;
-    while (oStream >> oToken)
-        oBytes.push_back(static_cast<quint8>(std::stoul(oToken, nullptr, 16)));
-    return oBytes;
-}
 
 std::vector<quint8> frameBytes(const CDataFrame& a_roFrame)
 {

@@ -1,5 +1,6 @@
 #include "utilities/variant.h"
 
+#include "common/message_capture.h"
 #include "test_helpers.h"
 
 #include <QTextStream>
@@ -218,7 +219,7 @@ TEST(VariantText, TextFieldsAreCutOrPaddedToTheirSize)
 
 TEST(VariantText, MalformedTextsAreReportedAndBounded)
 {
-    CMessageCapture oCapture;
+    NTestSupport::CMessageCapture oCapture;
 
     const CVariant oUnknownCode = CVariant::decodeFromString("99");
     EXPECT_EQ(oUnknownCode.getType(), CVariant::E_TYPE_UNKNOWN);

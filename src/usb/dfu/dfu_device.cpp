@@ -447,7 +447,8 @@ int DfuDevice::close()
     configurationSet = false;
     const int cicResult = cicUnit.isNull() ? 0 : cicUnit->release();
     const int firmwareResult = firmwareUnit.isNull() ? 0 : firmwareUnit->release();
-    return cicResult | firmwareResult;
+    // Two error codes OR-ed together would make a third that means neither.
+    return cicResult != 0 ? cicResult : firmwareResult;
 }
 
 } // namespace dfu

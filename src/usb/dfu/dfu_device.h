@@ -79,7 +79,8 @@ public:
     int resetToFirmware();
     // Status through the Cic unit: 6, or negative.
     int getCicStatus();
-    // Gives both units back: 0 when both releases report 0.
+    // Gives both units back, Cic unit first: 0, or the first failing
+    // release's result (the other unit is released all the same).
     int close();
 
     // Firmware side.
@@ -142,6 +143,13 @@ private:
     // Reads both status registers into the cache; 0, or -1 when a
     // register could not be selected.
     int refreshStatusRegisters();
+    // Before block 0: selects the firmware unit and clears a dfuERROR left
+    // by an earlier download. Negative when the block must not go out.
+    int prepareFirstBlock();
+    // Before any later block: polls the status, within the block limit,
+    // until the device is back in dfuDNLOAD_IDLE. 0, or the failing status
+    // request's result.
+    int waitForDownloadIdle(qx_usb::dfu::interfaces::UsbInterfaceUnitDfuIf& a_firmware);
 };
 
 } // namespace dfu

@@ -178,65 +178,43 @@ int DfuDevice::downloadBlock(const uint8_t* a_data, uint16_t a_length, uint16_t 
         return -1;
     }
     const uint16_t blockNumber = static_cast<uint16_t>(a_blockIndex + FirstDataBlockNumber);
-    int result = 0;
-    if (a_blockIndex == 0)
+    const int result = a_blockIndex == 0 ? prepareFirstBlock() : waitForDownloadIdle(*firmware);
+    if (result < 0)
     {
-        if ((result = selectFirmwareInterface()) < 0)
+        return result;
+    }
+    return firmware->download(status, a_data, a_length, blockNumber);
+}
+
+int DfuDevice::prepareFirstBlock()
+{
+    const int result = selectFirmwareInterface();
+    if (result < 0)
+    {
+        return result;
+    }
+    // A positive result of the clearing steps is no reason to hold the
+    // block back: its own status reply tells the outcome.
+    return clearErrorState();
+}
+
+int DfuDevice::waitForDownloadIdle(UsbInterfaceUnitDfuIf& a_firmware)
+{
+    const uint64_t start = nowSeconds();
+    const uint64_t deadlineMs = (start + BlockLimitSeconds) * 1000;
+    while (status.bState != dfuDNLOAD_IDLE && nowSeconds() < start + BlockLimitSeconds)
+    {
+        // The block limit bounds the device's poll time-out.
+        const uint64_t nowMs = NPlatform::tickMs();
+        const uint64_t remainingMs = deadlineMs > nowMs ? deadlineMs - nowMs : 0;
+        NUtilities::sleep(static_cast<quint32>(std::min<uint64_t>(status.bwPollTimeout, remainingMs)));
+        const int result = a_firmware.getStatus(&status);
+        if (result < 0)
         {
             return result;
         }
-        if (status.bState == dfuERROR)
-        {
-            if ((result = selectFirmwareInterface()) < 0)
-            {
-                return result;
-            }
-            result = firmware->clearStatus();
-            if (result < 0)
-            {
-                return result;
-            }
-            if (result == 0)
-            {
-                if ((result = selectFirmwareInterface()) < 0)
-                {
-                    return result;
-                }
-                result = firmware->getStatus(&status);
-                if (result < 0)
-                {
-                    return result;
-                }
-                if ((result == requests::GetStatusReq::ReplyLength || result == 0) && status.bState != dfuIDLE)
-                {
-                    return -1;
-                }
-            }
-        }
     }
-    else
-    {
-        const uint64_t start = nowSeconds();
-        const uint64_t deadlineMs = (start + BlockLimitSeconds) * 1000;
-        int lastStatus = 0;
-        while (status.bState != dfuDNLOAD_IDLE && nowSeconds() < start + BlockLimitSeconds)
-        {
-            if (lastStatus < 0)
-            {
-                break;
-            }
-            // The block limit bounds the device's poll time-out.
-            const uint64_t nowMs = NPlatform::tickMs();
-            const uint64_t remainingMs = deadlineMs > nowMs ? deadlineMs - nowMs : 0;
-            NUtilities::sleep(static_cast<quint32>(std::min<uint64_t>(status.bwPollTimeout, remainingMs)));
-            lastStatus = firmware->getStatus(&status);
-        }
-        if (lastStatus < 0)
-        {
-            return lastStatus;
-        }
-    }
-    return firmware->download(status, a_data, a_length, blockNumber);
+    return 0;
 }
 
 UsbInterfaceDfuIf* DfuDevice::firmwareInterfaceFace()

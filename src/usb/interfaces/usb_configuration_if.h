@@ -16,6 +16,8 @@ namespace interfaces
 
 class UsbInterfaceFabSet;
 
+// Operations return 0 for success or a negative UsbError (usb_error.h)
+// unless said otherwise.
 class UsbConfigurationIf
 {
 public:
@@ -25,13 +27,15 @@ public:
     UsbConfigurationIf(const UsbConfigurationIf&) = delete;
     UsbConfigurationIf& operator=(const UsbConfigurationIf&) = delete;
 
-    // Makes this configuration the device's active one.
+    // Makes this configuration the device's active one; UsbErrorBusy while
+    // an interface of the device is claimed.
     virtual int setConfiguration() = 0;
     virtual ~UsbConfigurationIf() = default;
     virtual int readDescriptor() = 0;
     virtual int readString(uint16_t a_languageId) = 0;
     // The interface made by the factory that the factory set chooses for
-    // it; none when the index is not below bNumInterfaces.
+    // it; none when the index is not below bNumInterfaces or the descriptor
+    // has not been read by readDescriptor.
     virtual QSharedPointer<UsbInterfaceIf> createInterface(uint8_t a_index) = 0;
 
     // 0 when the configuration was read, 1 when not.

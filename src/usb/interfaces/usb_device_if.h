@@ -18,6 +18,8 @@ namespace interfaces
 
 class UsbInterfaceFabSet;
 
+// A device on the bus. Operations return 0 for success or a negative
+// UsbError (usb_error.h) unless said otherwise.
 class UsbDeviceIf
 {
 public:
@@ -33,7 +35,11 @@ public:
     virtual ~UsbDeviceIf() = default;
     virtual std::string getStringDescriptor(uint16_t a_languageId, uint8_t a_index) = 0;
     virtual int setStringDescriptor(uint16_t a_languageId, uint8_t a_index, const std::string& a_text) = 0;
+    // Fills deviceDescriptor: 0, or non-zero with the descriptor left as it
+    // was when the back end cannot give it.
     virtual int readDeviceDescriptor() = 0;
+    // Fills languageIds. A device without language ids just has none: 0
+    // with languageIds left empty, not a failure.
     virtual int getLanguageIds() = 0;
     virtual int readStrings(uint16_t a_languageId) = 0;
     // A configuration object for configuration index a_index, not yet read.

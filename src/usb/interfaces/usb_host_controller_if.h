@@ -10,7 +10,8 @@ namespace interfaces
 
 class UsbDeviceIf;
 
-// The bus of a host: lists the devices on it.
+// The bus of a host: lists the devices on it. Operations return 0 for
+// success or a negative UsbError (usb_error.h).
 class UsbHostControllerIf
 {
 public:
@@ -19,10 +20,12 @@ public:
     UsbHostControllerIf& operator=(const UsbHostControllerIf&) = delete;
 
     virtual ~UsbHostControllerIf() = default;
+    // Lists the devices on the bus anew.
     virtual int refresh() = 0;
     virtual uint16_t deviceCount() = 0;
     // A new device the caller owns; none when the index is not below
-    // deviceCount or the device cannot be opened.
+    // deviceCount or the device cannot be opened. Its descriptors are not
+    // read yet.
     virtual UsbDeviceIf* createDevice(uint16_t a_index) = 0;
 };
 

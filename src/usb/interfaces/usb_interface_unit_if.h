@@ -23,7 +23,8 @@ class VisitorInterface;
 
 // One alternate setting of an interface; every control request reaches the
 // device through a unit. Inherited virtually, so that a DFU face and a back
-// end share one unit.
+// end share one unit. Operations return 0 for success or a negative
+// UsbError (usb_error.h) unless said otherwise.
 class UsbInterfaceUnitIf
 {
 public:
@@ -35,10 +36,13 @@ public:
     // untouched); typed units hand themselves over.
     virtual int accept(VisitorInterface& a_visitor);
     virtual ~UsbInterfaceUnitIf() = default;
+    // Claims the unit's interface. A claim is made once: its result, failed
+    // or not, is returned again until release.
     virtual int claim() = 0;
     virtual int release() = 0;
     virtual int detachKernelDriver() = 0;
     virtual int attachKernelDriver() = 0;
+    // 0, or -1 (UsbErrorIo) for any failure.
     virtual int setAltSetting() = 0;
     // Sends the request. A result >= 0 is the number of bytes moved and is
     // also written into the request's wLength; a negative result is an
@@ -46,7 +50,8 @@ public:
     virtual int controlTransfer(qx_usb::requests::DeviceRequest& a_request) = 0;
     virtual int resetDevice() = 0;
     virtual int readDescriptor() = 0;
-    // None when the index is not below bNumEndpoints.
+    // None when the index is not below bNumEndpoints as readDescriptor
+    // read it.
     virtual QSharedPointer<UsbEndpointIf> getEndpoint(uint8_t a_index) = 0;
     virtual int readString(uint16_t a_languageId) = 0;
 

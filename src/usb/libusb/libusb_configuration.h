@@ -25,11 +25,9 @@ public:
                         qx_usb::interfaces::UsbInterfaceFabSet* a_fabSet);
     ~LibUsbConfiguration() override;
 
-    // libusb's result (LIBUSB_ERROR_BUSY while an interface is claimed).
     int setConfiguration() override;
     int readDescriptor() override;
     int readString(uint16_t a_languageId) override;
-    // Needs the descriptor loaded by readDescriptor; none without it.
     QSharedPointer<qx_usb::interfaces::UsbInterfaceIf> createInterface(uint8_t a_index) override;
 
     uint8_t index() const

@@ -22,9 +22,8 @@ public:
     uint8_t getBusAddress() const override;
     std::string getStringDescriptor(uint16_t a_languageId, uint8_t a_index) override;
     int setStringDescriptor(uint16_t a_languageId, uint8_t a_index, const std::string& a_text) override;
-    // 1 (nothing changed) when libusb cannot give the descriptor.
     int readDeviceDescriptor() override;
-    // Always 0: a device without language ids just has none.
+    // Always 0.
     int getLanguageIds() override;
     int readStrings(uint16_t a_languageId) override;
     QSharedPointer<qx_usb::interfaces::UsbConfigurationIf> createConfiguration(uint8_t a_index) override;

@@ -25,8 +25,6 @@ public:
     // The list is made by the constructor; nothing to do.
     int refresh() override;
     uint16_t deviceCount() override;
-    // Opens the listed device; none when the index is out of the list or
-    // the device cannot be opened. The descriptor is not read here.
     qx_usb::interfaces::UsbDeviceIf* createDevice(uint16_t a_index) override;
 
 private:

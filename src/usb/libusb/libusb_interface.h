@@ -22,7 +22,6 @@ public:
     LibUsbInterface(const QSharedPointer<LibUsbDeviceHandle>& a_handle, const libusb_interface* a_interface);
     ~LibUsbInterface() override;
 
-    // None when the index is not below the number of alternate settings.
     QSharedPointer<qx_usb::interfaces::UsbInterfaceUnitIf> createUnit(uint8_t a_alternateSetting) override;
     int readClassDescriptors(uint16_t a_languageId) override;
     void registerAsCurrent() override;

@@ -30,20 +30,15 @@ public:
     ~LibUsbInterfaceUnit() override;
 
     int readDescriptor() override;
-    // None when the index is not below bNumEndpoints as readDescriptor
-    // copied it.
     QSharedPointer<qx_usb::interfaces::UsbEndpointIf> getEndpoint(uint8_t a_index) override;
     int readString(uint16_t a_languageId) override;
     int accept(qx_usb::interfaces::VisitorInterface& a_visitor) override;
     // 1000 ms time-out.
     int controlTransfer(qx_usb::requests::DeviceRequest& a_request) override;
-    // A claim is made once: its result, failed or not, is returned until
-    // release.
     int claim() override;
     int release() override;
     int detachKernelDriver() override;
     int attachKernelDriver() override;
-    // 0, or -1 for any libusb error.
     int setAltSetting() override;
     int resetDevice() override;
 

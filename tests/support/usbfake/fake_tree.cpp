@@ -50,7 +50,8 @@ int FakeUnitNode::claim()
 int FakeUnitNode::release()
 {
     m_device->events.push_back("release " + std::to_string(descriptor.bInterfaceNumber));
-    return 0;
+    const auto result = m_device->releaseResults.find(descriptor.bAlternateSetting);
+    return result == m_device->releaseResults.end() ? 0 : result->second;
 }
 
 int FakeUnitNode::detachKernelDriver()

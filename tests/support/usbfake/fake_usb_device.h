@@ -93,6 +93,8 @@ public:
     std::function<int()> resetHandler; // none: resetResult
     int resetResult = 0;
     int claimResult = 0;
+    // release() of the unit with that alternate setting; 0 when absent.
+    std::map<uint8_t, int> releaseResults;
     int setAltSettingResult = 0;
     int setConfigurationResult = 0;
     std::optional<int> setStringResult;
