@@ -1,5 +1,5 @@
-#ifndef QFT_TESTS_SERIAL_LINK_FIXTURE_H
-#define QFT_TESTS_SERIAL_LINK_FIXTURE_H
+#ifndef QFT_TESTS_SERIALLINK_LINK_FIXTURE_H
+#define QFT_TESTS_SERIALLINK_LINK_FIXTURE_H
 
 #include "serial/os_serial_protocol_task.h"
 #include "serial/serial_channel_handler.h"
