@@ -9,13 +9,15 @@
 namespace NAccessCtrl
 {
 
-void showLoginRequest(QWidget* a_poParent, NAccessHandler::EPinLevel a_ePinLevel)
+QString loginRequest(NAccessHandler::EPinLevel a_ePinLevel)
 {
     const int iLevel = static_cast<int>(a_ePinLevel);
-    // Only the level name is translated in this request.
-    const QString oText =
-        QString("Please login at least with %1 level").arg(CAccessCtrlPinLevel::instance()->getPinLevel(iLevel));
-    QMessageBox oBox(QMessageBox::Critical, QCoreApplication::translate("CAccessCtrlInfo", "Error"), oText,
+    return QString("Please login at least with %1 level").arg(CAccessCtrlPinLevel::instance()->getPinLevel(iLevel));
+}
+
+void showLoginRequest(QWidget* a_poParent, const QString& a_roRequest)
+{
+    QMessageBox oBox(QMessageBox::Critical, QCoreApplication::translate("CAccessCtrlInfo", "Error"), a_roRequest,
                      QMessageBox::Ok, a_poParent);
     (void)oBox.exec();
 }

@@ -5,15 +5,20 @@
 #include "accessctrl/access_ctrl_list.h"
 #include "accesshandler/access_handler.h"
 
+#include <QString>
+
 namespace NAccessCtrl
 {
 
-// One pass of the login loop of CAccessCtrlInfo::requirePinLevel: the
-// critical box "Please login at least with <level> level" (the text not
-// translated, the level name and the "Error" title are, in the context
-// "CAccessCtrlInfo"), then the login dialog preset to the level. A Cancel in
-// the dialog reaches a_poReceiver's onLoginCancelled.
-void showLoginRequest(QWidget* a_poParent, NAccessHandler::EPinLevel a_ePinLevel);
+// The parts of the login loop of CAccessCtrlInfo::requirePinLevel.
+// "Please login at least with <level> level": the text is not translated,
+// the level name is.
+QString loginRequest(NAccessHandler::EPinLevel a_ePinLevel);
+// The request in a critical box titled "Error" (translated in the context
+// "CAccessCtrlInfo").
+void showLoginRequest(QWidget* a_poParent, const QString& a_roRequest);
+// The login dialog preset to the level; a Cancel in it reaches
+// a_poReceiver's onLoginCancelled.
 void runLoginDialog(QWidget* a_poParent, NAccessHandler::EPinLevel a_ePinLevel, CAccessCtrlInfoBase* a_poReceiver);
 
 // The access-rule object of one family, over the family's three tag
@@ -57,13 +62,16 @@ public:
     virtual bool requirePinLevel(NAccessHandler::EPinLevel a_ePinLevel)
     {
         m_bLoginCancelled = false;
+        const QString oRequest = loginRequest(a_ePinLevel);
         for (;;)
         {
             if (m_bLoginCancelled)
                 return false;
+            // Asked before every message, so a device that has the level is
+            // never shown one.
             if (hasPinLevel(a_ePinLevel))
                 return true;
-            showLoginRequest(parentWidget(), a_ePinLevel);
+            showLoginRequest(parentWidget(), oRequest);
             runLoginDialog(parentWidget(), a_ePinLevel, this);
         }
     }

@@ -39,11 +39,16 @@ bool CAccessHandlerIgxtBridge::exchangeWords(quint16 a_ui16Tag, const QVector<qu
     }
     else
     {
-        // A failed read leaves the zeros, so the result is then 0.
+        // A failed read leaves the zeros, so the result is then 0. The data
+        // channel hands over exactly the count asked for; any other is no
+        // answer.
         QVector<quint32> oRead(iCount, 0);
-        const bool bRead = NDataHandler::CDataHandler::read(a_ui16Tag, static_cast<quint32>(iCount), &oRead);
-        if (bRead && oRead.size() != iCount)
+        bool bRead = NDataHandler::CDataHandler::read(a_ui16Tag, static_cast<quint32>(iCount), &oRead);
+        if (oRead.size() != iCount)
+        {
+            bRead = false;
             oRead = QVector<quint32>(iCount, 0);
+        }
         a_rui32Result = oRead.last();
         bOk = bRead && std::equal(a_roInputs.constBegin(), a_roInputs.constEnd(), oRead.constBegin());
     }
@@ -67,10 +72,12 @@ bool CAccessHandlerIgxtBridge::exchangeAuthKey(quint16 a_ui16Tag, quint32 a_ui32
     else
     {
         QVector<quint8> oRead(AUTH_KEY_COMMAND_SIZE, 0);
-        const bool bRead =
-            NDataHandler::CDataHandler::read(a_ui16Tag, static_cast<quint32>(AUTH_KEY_COMMAND_SIZE), &oRead);
-        if (bRead && oRead.size() != AUTH_KEY_COMMAND_SIZE)
+        bool bRead = NDataHandler::CDataHandler::read(a_ui16Tag, static_cast<quint32>(AUTH_KEY_COMMAND_SIZE), &oRead);
+        if (oRead.size() != AUTH_KEY_COMMAND_SIZE)
+        {
+            bRead = false;
             oRead = QVector<quint8>(AUTH_KEY_COMMAND_SIZE, 0);
+        }
         a_rui32Status = oRead.last();
         bOk = bRead && std::equal(oWritten.constBegin(), oWritten.constEnd() - 1, oRead.constBegin());
     }
@@ -83,7 +90,7 @@ bool CAccessHandlerIgxtBridge::fetchRequestKey(quint16 a_ui16Tag, TResetAllPinsK
     QVector<quint8> oRead(REQUEST_KEY_ANSWER_SIZE, 0);
     m_oMutex.lock();
     bool bOk = NDataHandler::CDataHandler::read(a_ui16Tag, static_cast<quint32>(REQUEST_KEY_ANSWER_SIZE), &oRead);
-    if (bOk && oRead.size() != REQUEST_KEY_ANSWER_SIZE)
+    if (oRead.size() != REQUEST_KEY_ANSWER_SIZE)
         bOk = false;
     if (!bOk)
     {

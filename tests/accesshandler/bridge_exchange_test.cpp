@@ -1,6 +1,7 @@
 // The bridges' command exchanges over a real pseudo-terminal: data
 // channel, multiplexer, link protocol and driver task against the simulated
 // device with its PIN command layer.
+#include "accesshandler/access_handler.h"
 #include "accesshandler/access_handler_factory.h"
 #include "accesshandler/access_handler_family_bridges.h"
 #include "pin_device_link.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 using NAccessHandler::CAccessHandlerFactory;
 using NAccessHandler::CAccessHandlerIgxtBridge;
@@ -131,51 +133,51 @@ std::vector<SCommand> commands()
         {"login", 0x1804,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.login(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.login(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 3, 7},
         {"changePin", 0x1805,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const std::uint32_t ui32Old = const_cast<CPinDeviceLink&>(l).pins().pinWord(6);
+             const std::uint32_t ui32Old = l.pins().pinWord(6);
              const bool r = b.changePin(1, ui32Old, (ui32Old & 0xFF000000u) | 4321, &v);
              *o = v;
              return r;
          },
          [](TLink l) {
-             const std::uint32_t ui32Old = const_cast<CPinDeviceLink&>(l).pins().pinWord(6);
+             const std::uint32_t ui32Old = l.pins().pinWord(6);
              return std::vector<std::uint32_t> {1, ui32Old, (ui32Old & 0xFF000000u) | 4321, 0};
          },
          0, 1, 7},
         {"resetAllPins", 0x1806,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.resetAllPins(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.resetAllPins(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 1, 7},
         {"enableAccessControl", 0x1807,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.enableAccessControl(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.enableAccessControl(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 1, 7},
         {"disableAccessControl", 0x1808,
          [](CAccessHandlerIgxtBridge& b, TLink l, quint64* o) {
              quint32 v = 0xEE;
-             const bool r = b.disableAccessControl(1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), &v);
+             const bool r = b.disableAccessControl(1, l.pins().pinWord(MASTER), &v);
              *o = v;
              return r;
          },
-         [](TLink l) { return std::vector<std::uint32_t> {1, const_cast<CPinDeviceLink&>(l).pins().pinWord(MASTER), 0}; },
+         [](TLink l) { return std::vector<std::uint32_t> {1, l.pins().pinWord(MASTER), 0}; },
          0, 1, 7},
         {"executeCommand1809", 0x1809,
          [](CAccessHandlerIgxtBridge& b, TLink, quint64* o) {
@@ -268,6 +270,27 @@ TEST_F(BridgeExchange, AnUnansweredReadIsAFailureWithTheSuccessValue)
     EXPECT_EQ(oKey, TResetAllPinsKey {});
     EXPECT_TRUE(bFlag);
 }
+
+// The keys travel as fixed 21-byte arrays: a shorter buffer cannot be
+// handed over to be read past its end.
+template <typename TKey, typename = void>
+struct SBridgeTakesKey : std::false_type
+{
+};
+template <typename TKey>
+struct SBridgeTakesKey<TKey, std::void_t<decltype(std::declval<CAccessHandlerIgxtBridge&>().setResetAllPinsAuthKey(
+                                 quint32(1), std::declval<TKey>(), static_cast<quint32*>(nullptr)))>>
+    : std::true_type
+{
+};
+static_assert(SBridgeTakesKey<const TResetAllPinsKey&>::value, "the key type");
+static_assert(!SBridgeTakesKey<const quint8*>::value, "a raw pointer is no key");
+static_assert(!std::is_invocable_v<decltype(&NAccessHandler::CAccessHandler::setResetAllPinsAuthKey),
+                                   NAccessHandler::CAccessHandler*, quint32, const std::array<quint8, 16>&, quint32*>,
+              "a short key is no key");
+static_assert(!std::is_invocable_v<decltype(&NAccessHandler::CAccessHandler::getResetAllPinsRequestKey),
+                                   NAccessHandler::CAccessHandler*, quint8*, bool*>,
+              "a raw buffer is no key");
 
 TEST_F(BridgeExchange, KeyLayouts)
 {

@@ -11,6 +11,10 @@ TEST(FreshAccessHandler, HasNoBridgeAndAnswersNothing)
     CAccessHandler* poHandler = CAccessHandler::instance();
     ASSERT_NE(poHandler, nullptr);
     EXPECT_EQ(poHandler, CAccessHandler::instance());
+    EXPECT_EQ(poHandler->parent(), nullptr);
+    // Registered under the name the string-signature connections use.
+    EXPECT_NE(QMetaType::type("NAccessHandler::EPinLevel"), 0);
+    EXPECT_EQ(QMetaType::type("NAccessHandler::EPinLevel"), qMetaTypeId<NAccessHandler::EPinLevel>());
 
     // Every PIN operation fails at once and leaves its out-value alone.
     quint32 ui32Level = 0xABCD;
@@ -33,7 +37,13 @@ TEST(FreshAccessHandler, HasNoBridgeAndAnswersNothing)
     EXPECT_FALSE(poHandler->readValue180A(&ui64Value));
     EXPECT_EQ(ui64Value, 0u);
 
-    // DEVICE_UNKNOWN is the identity it starts with: no change.
+    // DEVICE_UNKNOWN is the identity it starts with: no change, no signal.
+    int iSignals = 0;
+    QObject::connect(poHandler, &CAccessHandler::pinLevelChanged, [&iSignals] { ++iSignals; });
     EXPECT_FALSE(poHandler->setDeviceId(NIgxt::CDeviceID::DEVICE_UNKNOWN));
+    EXPECT_EQ(iSignals, 0);
     EXPECT_FALSE(poHandler->ensureBridge());
+    // Not equal in all four fields: a change, announced with 0 only.
+    EXPECT_FALSE(poHandler->setDeviceId(NIgxt::CDeviceID(0, 0, 0, 1, false)));
+    EXPECT_EQ(iSignals, 1);
 }

@@ -66,6 +66,19 @@ TEST_F(AccessHandler, ADeviceChangeAnnouncesZeroThenTheDevicesLevel)
     EXPECT_FALSE(m_poHandler->setDeviceId(CDeviceID::DEVICE_IGX4_4X2_12));
     EXPECT_EQ(levels(oSpy), (std::vector<quint32> {0, 6}));
 
+    // Released, the bridge is gone without a word; ensured, it is back.
+    oSpy.clear();
+    m_oLink.data().clearFrames();
+    m_poHandler->releaseBridge();
+    quint32 ui32Level = 0x77;
+    EXPECT_FALSE(m_poHandler->getPinLevel(1, &ui32Level));
+    EXPECT_EQ(ui32Level, 0x77u);
+    EXPECT_TRUE(m_oLink.data().frames().empty());
+    EXPECT_TRUE(m_poHandler->ensureBridge());
+    EXPECT_TRUE(m_poHandler->getPinLevel(1, &ui32Level));
+    EXPECT_EQ(ui32Level, 6u);
+    EXPECT_TRUE(oSpy.isEmpty());
+
     // Whatever word the device reports passes through.
     oSpy.clear();
     m_oLink.pins().setCurrentLevel(0xA5A5A5A5u);

@@ -40,6 +40,8 @@ public:
     NSerialSim::CSimulatedDevice& device() { return m_oDevice; }
     NSerialSim::CSimDataChannel& data() { return m_oData; }
     NSerialSim::CSimPinDevice& pins() { return m_oPins; }
+    const NSerialSim::CSimDataChannel& data() const { return m_oData; }
+    const NSerialSim::CSimPinDevice& pins() const { return m_oPins; }
 
     // The data-channel frames received, status requests left out.
     std::vector<NSerialSim::SDataFrame> commandFrames() const;
