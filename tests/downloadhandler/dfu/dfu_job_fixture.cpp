@@ -225,7 +225,7 @@ void CDfuJobTest::install(NDfuSim::CDfuSimDevice& a_roSim, const CFlashFile& a_r
     EXPECT_TRUE(a_roSim.installFlash(FLASH_START, a_roFile.m_oBytes));
 }
 
-TDeviceList CDfuJobTest::listDevices()
+TDeviceList CDfuJobTest::listDevices(const TPortList& a_oExtraPorts, const std::function<void()>& a_oBetween)
 {
     NDeviceConnection::CDeviceConnectionThread& roThread = NDeviceConnection::CDeviceConnectionThread::instance();
     if (!roThread.isRunning())
@@ -248,13 +248,25 @@ TDeviceList CDfuJobTest::listDevices()
                          oDevices = a_oDevices;
                          bDevices = true;
                      });
+    QTimer oTimeoutTimer;
+    QObject::connect(&oTimeoutTimer, &QTimer::timeout, &roThread,
+                     &NDeviceConnection::CDeviceConnectionThread::timeoutTimerSlot);
+    QObject::connect(&roThread, &NDeviceConnection::CDeviceConnectionThread::startTimeoutTimer, &oReceiver,
+                     [&]() { oTimeoutTimer.start(2000); });
+    QObject::connect(&roThread, &NDeviceConnection::CDeviceConnectionThread::killTimeoutTimer, &oReceiver,
+                     [&]() { oTimeoutTimer.stop(); });
     roThread.doPortListUpdate();
     if (!QTest::qWaitFor([&]() { return bPorts; }, 20000))
     {
         ADD_FAILURE() << "no port list";
         return TDeviceList();
     }
-    roThread.doDeviceListUpdate(oPorts);
+    if (a_oBetween)
+    {
+        a_oBetween();
+    }
+    oPorts.removeAll(roThread.autoDetectText());
+    roThread.doDeviceListUpdate(oPorts + a_oExtraPorts);
     if (!QTest::qWaitFor([&]() { return bDevices; }, 30000))
     {
         ADD_FAILURE() << "no device list";

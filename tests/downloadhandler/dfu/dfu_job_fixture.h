@@ -99,8 +99,12 @@ protected:
     void install(NDfuSim::CDfuSimDevice& a_roSim, const CFlashFile& a_roFile);
 
     // The connection thread's port listing and device search, as the main
-    // window asks for them; the thread is started on first use.
-    TDeviceList listDevices();
+    // window asks for them, with the main window's 2 s timeout timer; the
+    // thread is started on first use. The search covers the listed ports and
+    // a_oExtraPorts (pseudo-terminals are never listed); a_oBetween runs
+    // after the listing, before the search.
+    TDeviceList listDevices(const TPortList& a_oExtraPorts = TPortList(),
+                            const std::function<void()>& a_oBetween = {});
     // A listed USB device as the connection thread lists one.
     static TDeviceInfo dfuEntry(std::uint8_t a_ui8Address);
 
