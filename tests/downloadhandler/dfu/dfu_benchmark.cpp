@@ -213,8 +213,9 @@ int run(const QString& a_oFolder)
     }
     const double dOverhead =
         static_cast<double>(oSpan.m_ui64TotalMs) / static_cast<double>(oSpan.m_ui64AnnouncedMs) - 1.0;
-    const double dOwnPerBlock = (static_cast<double>(oSpan.m_ui64TotalMs) - static_cast<double>(oSpan.m_ui64AnnouncedMs)) /
-                                static_cast<double>(oSpan.m_ui32Blocks);
+    const double dOwnPerBlock =
+        (static_cast<double>(oSpan.m_ui64TotalMs) - static_cast<double>(oSpan.m_ui64AnnouncedMs)) /
+        static_cast<double>(oSpan.m_ui32Blocks);
     std::printf("DFU download of %u bytes in %u blocks of %u bytes\n", IMAGE_BYTES, oSpan.m_ui32Blocks, TRANSFER_SIZE);
     std::printf("total %llu ms, announced %llu ms\n", static_cast<unsigned long long>(oSpan.m_ui64TotalMs),
                 static_cast<unsigned long long>(oSpan.m_ui64AnnouncedMs));

@@ -141,11 +141,11 @@ TEST_F(Download, RefusedBlockEndsTheStepAboveTheVisibleDialog)
     roSim.addFault(oFault);
     bool bDialogShownNonModal = false;
     driver()
-        .then({[&](QWidget*) {
+        .then({[&](QWidget*)
+               {
                    for (QProgressDialog* poDialog : window()->findChildren<QProgressDialog*>())
                    {
-                       bDialogShownNonModal |=
-                           poDialog->isVisible() && poDialog->windowModality() == Qt::NonModal;
+                       bDialogShownNonModal |= poDialog->isVisible() && poDialog->windowModality() == Qt::NonModal;
                    }
                },
                NTestSupport::CDialogDriver::click(QMessageBox::Ok)})
@@ -169,8 +169,8 @@ TEST_F(Download, FailedResetIsReportedAndTheReconnectEndsInAFailure)
     roSim.failNextReset(LIBUSB_ERROR_IO);
     driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
     EXPECT_FALSE(send(oFile));
-    EXPECT_EQ(errors(),
-              (QStringList{RESET_FAILED, QStringLiteral("Error occured during reconnect to bootloader."), CLOSING_TEXT}));
+    EXPECT_EQ(errors(), (QStringList{RESET_FAILED, QStringLiteral("Error occured during reconnect to bootloader."),
+                                     CLOSING_TEXT}));
     EXPECT_EQ(roSim.flash(FLASH_START, static_cast<std::uint32_t>(oFile.m_oBytes.size())), oFile.m_oBytes);
 }
 
@@ -183,17 +183,16 @@ TEST_F(Download, DeviceFoundNeitherRunningNorInItsBootProgramAfterTheReset)
     roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL).always());
     driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
     EXPECT_FALSE(send(oFile));
-    EXPECT_EQ(errors(),
-              (QStringList{RESET_FAILED, QStringLiteral("Error occured during reconnect to bootloader."), CLOSING_TEXT}));
+    EXPECT_EQ(errors(), (QStringList{RESET_FAILED, QStringLiteral("Error occured during reconnect to bootloader."),
+                                     CLOSING_TEXT}));
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
 }
 
 TEST_F(Download, DeviceThatRestartsIntoItsFirmwareOnTheResetIsFoundRunningAndCountsAsFlashed)
 {
     const CFlashFile oFile = makeFlashFile(3000, 8);
-    NDfuSim::CDfuSimDevice& roSim = prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_bResetStartsFirmware = true;
-    });
+    NDfuSim::CDfuSimDevice& roSim =
+        prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_bResetStartsFirmware = true; });
     driver().thenClick(QMessageBox::Ok);
     EXPECT_TRUE(send(oFile));
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
@@ -216,9 +215,8 @@ class DownloadProgress : public Download, public ::testing::WithParamInterface<C
 TEST_P(DownloadProgress, DownloadTakesOverWhereTheEraseEndedAndTheDialogStaysUp)
 {
     const CFlashFile oFile = makeFlashFile(20 * 1024, 9);
-    prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming::replies(GetParam().m_ui32EraseReplies, 1);
-    });
+    prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig)
+            { a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming::replies(GetParam().m_ui32EraseReplies, 1); });
     CProgressWatch oWatch;
     watch([&](QWidget* a_poWidget) { oWatch.attach(a_poWidget); });
     driver().thenClick(QMessageBox::Ok);
@@ -228,7 +226,8 @@ TEST_P(DownloadProgress, DownloadTakesOverWhereTheEraseEndedAndTheDialogStaysUp)
     ASSERT_FALSE(roValues.empty());
     EXPECT_TRUE(std::is_sorted(roValues.begin(), roValues.end()));
     const int iEraseEnd = GetParam().m_iEraseEnd;
-    const auto itDownload = std::find_if(roValues.begin(), roValues.end(), [&](int a_iValue) { return a_iValue > iEraseEnd; });
+    const auto itDownload =
+        std::find_if(roValues.begin(), roValues.end(), [&](int a_iValue) { return a_iValue > iEraseEnd; });
     ASSERT_NE(itDownload, roValues.begin());
     EXPECT_EQ(*(itDownload - 1), iEraseEnd);
     ASSERT_NE(itDownload, roValues.end());
@@ -239,8 +238,7 @@ TEST_P(DownloadProgress, DownloadTakesOverWhereTheEraseEndedAndTheDialogStaysUp)
 }
 
 // 18 busy replies end the erase at 20; 150 would pass the maximum.
-INSTANTIATE_TEST_SUITE_P(Erases, DownloadProgress,
-                         ::testing::Values(CProgressCase{18, 20}, CProgressCase{150, 99}));
+INSTANTIATE_TEST_SUITE_P(Erases, DownloadProgress, ::testing::Values(CProgressCase{18, 20}, CProgressCase{150, 99}));
 
 TEST_F(Download, TransferSizeZeroIsRefusedBeforeAnythingIsErased)
 {
@@ -280,17 +278,19 @@ TEST_P(AbsurdPollTimeout, MakesTheDeviceCountAsFaultyWithoutWaitingIt)
 {
     const CFlashFile oFile = makeFlashFile(5 * 1024, 12);
     const bool bManifest = GetParam().m_bManifest;
-    NDfuSim::CDfuSimDevice& roSim = prepare(oFile, [&](NDfuSim::CDfuSimConfig& a_roConfig) {
-        if (bManifest)
-        {
-            // About 4.7 hours announced after the closing block.
-            a_roConfig.m_oManifestTiming = {0xFFFFFF, 10, 0};
-        }
-    });
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [&](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                if (bManifest)
+                                                {
+                                                    // About 4.7 hours announced after the closing block.
+                                                    a_roConfig.m_oManifestTiming = {0xFFFFFF, 10, 0};
+                                                }
+                                            });
     if (!bManifest)
     {
-        NDfuSim::CFault oFault = NDfuSim::CFault::on(NDfuSim::E_DFU_DNLOAD, NDfuSim::E_FAULT_POLL_TIMEOUT)
-                                     .pollTimeout(0xFFFFFF, 0xFFFFFF);
+        NDfuSim::CFault oFault =
+            NDfuSim::CFault::on(NDfuSim::E_DFU_DNLOAD, NDfuSim::E_FAULT_POLL_TIMEOUT).pollTimeout(0xFFFFFF, 0xFFFFFF);
         oFault.m_iValue = 3;
         roSim.addFault(oFault);
     }
@@ -310,12 +310,14 @@ TEST_F(Download, AnnouncedManifestLongerThanTheDeadlineIsWaitedInFull)
     // A strict device: a request before the announced time stalls it. Its
     // other operations take no time, as the landed requests ask for the
     // status twice in a row.
-    NDfuSim::CDfuSimDevice& roSim = prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_oManifestTiming = NDfuSim::CBusyTiming::of(6000);
-        a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming();
-        a_roConfig.m_oWriteTiming = NDfuSim::CBusyTiming();
-        a_roConfig.m_eEarlyRequest = NDfuSim::E_EARLY_STALL;
-    });
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                a_roConfig.m_oManifestTiming = NDfuSim::CBusyTiming::of(6000);
+                                                a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming();
+                                                a_roConfig.m_oWriteTiming = NDfuSim::CBusyTiming();
+                                                a_roConfig.m_eEarlyRequest = NDfuSim::E_EARLY_STALL;
+                                            });
     driver().thenClick(QMessageBox::Ok);
     EXPECT_TRUE(send(oFile));
     EXPECT_TRUE(errors().isEmpty());

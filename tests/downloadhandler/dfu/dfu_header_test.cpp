@@ -72,9 +72,9 @@ TEST_F(HeaderExchange, UnreadableHeaderGivesOneWithoutCheckUnlockOrQuestion)
 
 TEST_F(HeaderExchange, RefusedUnlockGivesOneWithoutQuestion)
 {
-    NDfuSim::CDfuSimDevice& roSim = addListedDevice(5, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_oUnlockCheck = [](const NFirmware::CHeader&) { return false; };
-    });
+    NDfuSim::CDfuSimDevice& roSim =
+        addListedDevice(5, [](NDfuSim::CDfuSimConfig& a_roConfig)
+                        { a_roConfig.m_oUnlockCheck = [](const NFirmware::CHeader&) { return false; }; });
     ASSERT_TRUE(connectAndExchange(5, nullptr));
     roSim.clearRequests();
     NFirmware::CHeader oDeviceHeader;

@@ -76,9 +76,9 @@ std::vector<std::string> operationLog(const NDfuSim::CDfuSimDevice& a_roSim)
             }
             else if (roRecord.m_ui16Value >= 2)
             {
-                oLog.push_back((bCic ? "write " + std::to_string(ui32Register)
-                                     : "block " + std::to_string(roRecord.m_ui16Value)) +
-                               strLength + strFailed);
+                oLog.push_back(
+                    (bCic ? "write " + std::to_string(ui32Register) : "block " + std::to_string(roRecord.m_ui16Value)) +
+                    strLength + strFailed);
             }
             break;
         case NDfuSim::E_DFU_UPLOAD:
@@ -122,18 +122,20 @@ CDfuJobTest::CDfuJobTest() : m_poWindow(new QMainWindow)
     m_poStatusLabel->setObjectName(QStringLiteral("StatusCodeDfuDevice"));
     m_poWindow->statusBar()->addWidget(m_poStatusLabel);
     m_poWindow->resize(400, 300);
-    m_oDriver.setObserver([this](QWidget* a_poWidget) {
-        if (m_oObserver)
+    m_oDriver.setObserver(
+        [this](QWidget* a_poWidget)
         {
-            m_oObserver(a_poWidget);
-        }
-        auto* poBox = qobject_cast<QMessageBox*>(a_poWidget);
-        if (poBox != nullptr && m_oDriver.pendingSteps() == 0)
-        {
-            ADD_FAILURE() << "unexpected box: " << poBox->text().toStdString();
-            QTimer::singleShot(0, poBox, [poBox]() { poBox->done(QMessageBox::Cancel); });
-        }
-    });
+            if (m_oObserver)
+            {
+                m_oObserver(a_poWidget);
+            }
+            auto* poBox = qobject_cast<QMessageBox*>(a_poWidget);
+            if (poBox != nullptr && m_oDriver.pendingSteps() == 0)
+            {
+                ADD_FAILURE() << "unexpected box: " << poBox->text().toStdString();
+                QTimer::singleShot(0, poBox, [poBox]() { poBox->done(QMessageBox::Cancel); });
+            }
+        });
 }
 
 CDfuJobTest::~CDfuJobTest() = default;
@@ -204,8 +206,8 @@ CFlashFile CDfuJobTest::makeFlashFile(std::uint32_t a_ui32PayloadSize, std::uint
         oFile.m_oBytes[uiIndex] = static_cast<std::uint8_t>(ui32State >> 16);
     }
     const quint32 ui32Crc = NCRC::CCRC32::instance().calc(oFile.m_oBytes.data() + 48, a_ui32PayloadSize);
-    oFile.m_oHeader = NFirmware::CHeader(NFirmware::MAGIC_QXFW, FLASH_START, FLASH_START + 48, 48, a_ui32PayloadSize,
-                                         ui32Crc);
+    oFile.m_oHeader =
+        NFirmware::CHeader(NFirmware::MAGIC_QXFW, FLASH_START, FLASH_START + 48, 48, a_ui32PayloadSize, ui32Crc);
     oFile.m_oHeader.setSoftwareVersionNumber(a_roVersion);
     oFile.m_oHeader.setHardwareVersionNumber(HARDWARE_VERSION);
     oFile.m_oHeader.setDeviceID(a_roDeviceId);
@@ -214,9 +216,9 @@ CFlashFile CDfuJobTest::makeFlashFile(std::uint32_t a_ui32PayloadSize, std::uint
     oFile.m_oPath = m_oDir.filePath(QStringLiteral("image%1.fwf").arg(++m_iFiles));
     QFile oDisk(oFile.m_oPath);
     EXPECT_TRUE(oDisk.open(QIODevice::WriteOnly));
-    EXPECT_EQ(oDisk.write(reinterpret_cast<const char*>(oFile.m_oBytes.data()),
-                          static_cast<qint64>(oFile.m_oBytes.size())),
-              static_cast<qint64>(oFile.m_oBytes.size()));
+    EXPECT_EQ(
+        oDisk.write(reinterpret_cast<const char*>(oFile.m_oBytes.data()), static_cast<qint64>(oFile.m_oBytes.size())),
+        static_cast<qint64>(oFile.m_oBytes.size()));
     return oFile;
 }
 
@@ -239,12 +241,14 @@ TDeviceList CDfuJobTest::listDevices(const TPortList& a_oExtraPorts, const std::
     TPortList oPorts;
     TDeviceList oDevices;
     QObject::connect(&roThread, &NDeviceConnection::CDeviceConnectionThread::portListUpdateReady, &oReceiver,
-                     [&](TPortList a_oPorts) {
+                     [&](TPortList a_oPorts)
+                     {
                          oPorts = a_oPorts;
                          bPorts = true;
                      });
     QObject::connect(&roThread, &NDeviceConnection::CDeviceConnectionThread::deviceListUpdateReady, &oReceiver,
-                     [&](TDeviceList a_oDevices) {
+                     [&](TDeviceList a_oDevices)
+                     {
                          oDevices = a_oDevices;
                          bDevices = true;
                      });
@@ -326,10 +330,14 @@ CJobResult CDfuJobTest::runJob(const TDeviceList& a_roDevices, const CFlashFile&
 int CDfuJobTest::scansOf(const NDfuSim::CDfuSimDevice& a_roSim)
 {
     const std::vector<NDfuSim::CRequestRecord> oRecords = a_roSim.requests();
-    return static_cast<int>(std::count_if(oRecords.begin(), oRecords.end(), [](const NDfuSim::CRequestRecord& a_roRecord) {
-        return a_roRecord.m_ui8RequestType == 0x80 && a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
-               a_roRecord.m_ui16Value == (0x0300 | NDfuSim::STRING_FIRMWARE_MEMORY);
-    }));
+    return static_cast<int>(std::count_if(oRecords.begin(), oRecords.end(),
+                                          [](const NDfuSim::CRequestRecord& a_roRecord)
+                                          {
+                                              return a_roRecord.m_ui8RequestType == 0x80 &&
+                                                     a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
+                                                     a_roRecord.m_ui16Value ==
+                                                         (0x0300 | NDfuSim::STRING_FIRMWARE_MEMORY);
+                                          }));
 }
 
 bool CDfuJobTest::connectAndExchange(std::uint8_t a_ui8Address, const CFlashFile* a_poFile)

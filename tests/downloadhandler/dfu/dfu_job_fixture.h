@@ -103,8 +103,7 @@ protected:
     // thread is started on first use. The search covers the listed ports and
     // a_oExtraPorts (pseudo-terminals are never listed); a_oBetween runs
     // after the listing, before the search.
-    TDeviceList listDevices(const TPortList& a_oExtraPorts = TPortList(),
-                            const std::function<void()>& a_oBetween = {});
+    TDeviceList listDevices(const TPortList& a_oExtraPorts = TPortList(), const std::function<void()>& a_oBetween = {});
     // A listed USB device as the connection thread lists one.
     static TDeviceInfo dfuEntry(std::uint8_t a_ui8Address);
 

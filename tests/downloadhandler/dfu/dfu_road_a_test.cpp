@@ -62,8 +62,8 @@ TEST_F(RoadA, WholeJobOnTheListedPseudoPortFlashesTheFileAndTheDeviceStartsItsFi
     // Session, upgrader type, header, unlock before the question, then the
     // erase and the download at the flash start.
     const std::vector<std::string> oLog = without(operationLog(roSim), "block ");
-    const std::vector<std::string> oExpectedStart = {"read 1", "write 1 [10]", "read 1", "read 9", "read 6",
-                                                     "write 3 [48]", "erase", "address 0x00030000"};
+    const std::vector<std::string> oExpectedStart = {"read 1", "write 1 [10]", "read 1", "read 9",
+                                                     "read 6", "write 3 [48]", "erase",  "address 0x00030000"};
     ASSERT_GE(oLog.size(), oExpectedStart.size());
     EXPECT_EQ(std::vector<std::string>(oLog.begin(), oLog.begin() + oExpectedStart.size()), oExpectedStart);
 
@@ -106,9 +106,9 @@ class RoadAVerdict : public CDfuJobTest, public ::testing::WithParamInterface<CV
 TEST_P(RoadAVerdict, BootProgramThatStaysReportsTheFirmwareCheck)
 {
     const CVerdictCase& roCase = GetParam();
-    NDfuSim::CDfuSimDevice& roSim = addDevice(NDfuSim::E_MODE_BOOT, 5, [&](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus;
-    });
+    NDfuSim::CDfuSimDevice& roSim = addDevice(NDfuSim::E_MODE_BOOT, 5,
+                                              [&](NDfuSim::CDfuSimConfig& a_roConfig)
+                                              { a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus; });
     roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_COMMAND, NDfuSim::E_FAULT_STALL).always());
     const TDeviceList oDevices = listDevices();
     ASSERT_EQ(oDevices.size(), 1);
@@ -147,11 +147,13 @@ TEST_F(RoadA, ScanTakesTheDevicePluggedInDuringTheWaitAndNamesItsPort)
     // The user answers the request, then plugs the device in while the
     // search runs.
     int iPolls = 0;
-    driver().thenClick(QMessageBox::Ok)
-        .then({[&](QWidget*) {
-                  roSim.plugIn(NDfuSim::E_MODE_BOOT, 9);
-                  EXPECT_TRUE(bed().plugDevice(bedId(), 9, roSim.descriptors()));
-              }},
+    driver()
+        .thenClick(QMessageBox::Ok)
+        .then({[&](QWidget*)
+               {
+                   roSim.plugIn(NDfuSim::E_MODE_BOOT, 9);
+                   EXPECT_TRUE(bed().plugDevice(bedId(), 9, roSim.descriptors()));
+               }},
               true, [&](QWidget*) { return ++iPolls > 10; });
     NDownloadHandler::CDownloadHandlerDfu& roHandler = newHandler();
     EXPECT_EQ(roHandler.connectBootloader(window(), DEVICE_NAME, TPortList(), TDeviceList()), 0);
@@ -230,9 +232,8 @@ TEST_F(RoadA, PseudoPortOfAnAddressNoDeviceHasIsLookedForOnceAndGivesOne)
 
 TEST_F(RoadA, RefusedSessionGivesOneAfterItsBoxAndClosesTheDevice)
 {
-    NDfuSim::CDfuSimDevice& roSim = addDevice(NDfuSim::E_MODE_BOOT, 5, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_strSessionKey = "OTHER--KEY";
-    });
+    NDfuSim::CDfuSimDevice& roSim = addDevice(
+        NDfuSim::E_MODE_BOOT, 5, [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_strSessionKey = "OTHER--KEY"; });
     driver().thenClick(QMessageBox::Ok);
     NDownloadHandler::CDownloadHandlerDfu& roHandler = newHandler();
     EXPECT_EQ(roHandler.connectBootloader(window(), DEVICE_NAME, TPortList(), TDeviceList{dfuEntry(5)}), 1);
@@ -248,9 +249,9 @@ TEST_F(RoadA, RefusedSessionGivesOneAfterItsBoxAndClosesTheDevice)
 
 TEST_F(RoadA, UnknownUpgraderTypeGivesOneAndKeepsTheTypeAsMagic)
 {
-    NDfuSim::CDfuSimDevice& roSim = addDevice(NDfuSim::E_MODE_BOOT, 5, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_ui32UpgraderType = NFirmware::MAGIC_BLUP;
-    });
+    NDfuSim::CDfuSimDevice& roSim =
+        addDevice(NDfuSim::E_MODE_BOOT, 5,
+                  [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_ui32UpgraderType = NFirmware::MAGIC_BLUP; });
     driver().thenClick(QMessageBox::Ok);
     NDownloadHandler::CDownloadHandlerDfu& roHandler = newHandler();
     const CJobResult oResult = runJob(TDeviceList{dfuEntry(5)}, makeFlashFile(100, 2));

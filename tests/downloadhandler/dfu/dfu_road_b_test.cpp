@@ -59,9 +59,8 @@ struct CSerialSide
         {
             oWords.push_back(NSerialSim::NDataBytes::toU32(oBytes, uOffset));
         }
-        if (oWords.size() > 5 && std::all_of(oWords.begin() + 5, oWords.end(), [](std::uint32_t a_ui32Word) {
-                return a_ui32Word == 0;
-            }))
+        if (oWords.size() > 5 &&
+            std::all_of(oWords.begin() + 5, oWords.end(), [](std::uint32_t a_ui32Word) { return a_ui32Word == 0; }))
         {
             oWords.resize(5);
         }
@@ -70,9 +69,9 @@ struct CSerialSide
 
     QString m_oPortName;
     NSerialSim::CSimulatedDevice m_oDevice;
-    NSerialSim::CSimDataChannel m_oData {m_oDevice};
-    NSerialSim::CSimPinDevice m_oPins {m_oDevice, m_oData};
-    NBootSim::CResetRelay m_oRelay {m_oDevice, m_oPins};
+    NSerialSim::CSimDataChannel m_oData{m_oDevice};
+    NSerialSim::CSimPinDevice m_oPins{m_oDevice, m_oData};
+    NBootSim::CResetRelay m_oRelay{m_oDevice, m_oPins};
 };
 
 class RoadB : public CDfuJobTest
@@ -92,12 +91,15 @@ protected:
     // answers the stamp the listing wrote into the USB side.
     TDeviceList list(CSerialSide& a_roSerial, NDfuSim::CDfuSimDevice& a_roSim)
     {
-        return listDevices(TPortList(), [&]() {
-            const std::vector<std::uint16_t> oStamp = a_roSim.stamp();
-            EXPECT_EQ(oStamp.size(), 1u);
-            a_roSerial.m_oData.setValue(NSerialSim::CSimDataChannel::TAG_USB_DEVICE_ADDRESS,
-                                        NSerialSim::NDataBytes::u8(oStamp.empty() ? 0 : oStamp.front() & 0xFF));
-        });
+        return listDevices(TPortList(),
+                           [&]()
+                           {
+                               const std::vector<std::uint16_t> oStamp = a_roSim.stamp();
+                               EXPECT_EQ(oStamp.size(), 1u);
+                               a_roSerial.m_oData.setValue(
+                                   NSerialSim::CSimDataChannel::TAG_USB_DEVICE_ADDRESS,
+                                   NSerialSim::NDataBytes::u8(oStamp.empty() ? 0 : oStamp.front() & 0xFF));
+                           });
     }
 };
 
