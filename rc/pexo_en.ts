@@ -933,4 +933,431 @@ Connected to %5.%6.%7.%8</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>About Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version: n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revision: n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPexoMainWindow</name>
+    <message>
+        <source>Quilmoran Flash Tool </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash Start Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information - Extended View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Binary Start Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset to next Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection - Extended Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Delay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update Request Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set to Defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSelectLanguageDialog</name>
+    <message>
+        <source>Select Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSupportedDevicesDialog</name>
+    <message>
+        <source>Supported Devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChangeAccessLevelDialog</name>
+    <message>
+        <source>Change Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Development</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CAboutDialog</name>
+    <message>
+        <source>Version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revision: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN Engine Controls GmbH
+
+Musterstrasse 12
+12345 Beispielstadt
+
+Germany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;https://www.quilmoran.example&quot;&gt;www.quilmoran.example&lt;/a&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>support@quilmoran.example</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CChangeAccessLevelDialog</name>
+    <message>
+        <source>Incorrect Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You didn&apos;t enter the correct password for the chosen access level. Thus the access level remains unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CPexoMainWindow</name>
+    <message>
+        <source>&amp;Open...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open flash file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Write Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write header to flash file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Change Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change access level to flash device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Extended file information view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check to show extended QUILMORAN file information; uncheck to display only short view.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Extended connection settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check to show extended connection settings; uncheck to display only short view.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Reload file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload file information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Flash device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash device with selected file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Search devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the language used by Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show help for Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show information about Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CSelectLanguageDialog</name>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected language will be used when the program is started the next time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CSupportedDevicesDialog</name>
+    <message>
+        <source>Quilmoran Flash Tool Version %1 Revision %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ignition Controller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stepper Motor Driver</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed Governor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Emission Controller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SKARN Throttle Body</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>
