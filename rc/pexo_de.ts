@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>About Quilmoran Flash Tool</source>
+        <translation>Über Quilmoran Flash Tool</translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation>Quilmoran Flash Tool</translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
+        <translation>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Deutschland</translation>
+    </message>
+    <message>
+        <source>Version: n/a</source>
+        <translation>Version: n/v</translation>
+    </message>
+    <message>
+        <source>Revision: n/a</source>
+        <translation>Revision: n/v</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>Webseite</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation>E-Mail</translation>
+    </message>
+</context>
+<context>
     <name>CAccessCtrlDialog</name>
     <message>
         <source>Access Control</source>
@@ -40,6 +75,186 @@
     <message>
         <source>Serial number</source>
         <translation>Seriennummer</translation>
+    </message>
+</context>
+<context>
+    <name>CPexoMainWindow</name>
+    <message>
+        <source>Quilmoran Flash Tool </source>
+        <translation>Quilmoran Flash Tool </translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information</source>
+        <translation>QUILMORAN Dateiinformationen</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/v</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Hardware Version</source>
+        <translation>Hardwareversion</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>Prüfsumme</translation>
+    </message>
+    <message>
+        <source>Flash Start Address</source>
+        <translation>Flash-Startadresse</translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information - Extended View</source>
+        <translation>QUILMORAN Dateiinformationen - Erweiterte Ansicht</translation>
+    </message>
+    <message>
+        <source>Binary Start Address</source>
+        <translation>Binär-Startadresse</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Offset to next Header</source>
+        <translation>Offset zum nächsten Header</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Connection - Extended Settings</source>
+        <translation>Verbindung - Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>Reset Delay</source>
+        <translation>Reset-Verzögerung</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Update Request Timeout</source>
+        <translation>Timeout Update-Anforderung</translation>
+    </message>
+    <message>
+        <source>Start Timeout</source>
+        <translation>Start-Timeout</translation>
+    </message>
+    <message>
+        <source>Set to Defaults</source>
+        <translation>Auf Standardwerte setzen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Flashen</translation>
+    </message>
+</context>
+<context>
+    <name>CSelectLanguageDialog</name>
+    <message>
+        <source>Select Language</source>
+        <translation>Sprache wählen</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+</context>
+<context>
+    <name>CSupportedDevicesDialog</name>
+    <message>
+        <source>Supported Devices</source>
+        <translation>Unterstützte Geräte</translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation>Quilmoran Flash Tool</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeAccessLevelDialog</name>
+    <message>
+        <source>Change Access Level</source>
+        <translation>Zugriffsebene ändern</translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <translation>Zugriffsebene</translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation>Nur lesen</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Advanced Service</source>
+        <translation>Erweiterter Service</translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation>Werk</translation>
+    </message>
+    <message>
+        <source>Development</source>
+        <translation>Entwicklung</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
     </message>
 </context>
 <context>
@@ -856,303 +1071,6 @@ Verbunden mit %5.%6.%7.%8</translation>
     </message>
 </context>
 <context>
-    <name>NPexo::CAccessLevel</name>
-    <message>
-        <source>READ ONLY</source>
-        <translation>NUR LESEN</translation>
-    </message>
-    <message>
-        <source>CUSTOMER</source>
-        <translation>KUNDE</translation>
-    </message>
-    <message>
-        <source>SERVICE</source>
-        <translation>SERVICE</translation>
-    </message>
-    <message>
-        <source>ADV. SERVICE</source>
-        <translation>ERW. SERVICE</translation>
-    </message>
-    <message>
-        <source>UNKNOWN</source>
-        <translation>UNBEKANNT</translation>
-    </message>
-</context>
-<context>
-    <name>NPexo::CGlobal</name>
-    <message>
-        <source>Debug Build %1</source>
-        <translation>Debug-Build %1</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>The Quilmoran Flash Tool install path &quot;%1&quot; does not exist or is not readable. Please reinstall the application.</source>
-        <translation>Der Installationspfad &quot;%1&quot; des Quilmoran Flash Tool existiert nicht oder ist nicht lesbar. Bitte installieren Sie die Anwendung neu.</translation>
-    </message>
-</context>
-<context>
-    <name>QApplication</name>
-    <message>
-        <source>Executable &apos;%1&apos; requires Qt %2, found Qt %3.</source>
-        <translation>Das Programm &apos;%1&apos; benötigt Qt %2, gefunden wurde Qt %3.</translation>
-    </message>
-    <message>
-        <source>Incompatible Qt Library Error</source>
-        <translation>Inkompatible Qt-Bibliothek</translation>
-    </message>
-</context>
-<context>
-    <name>QCoreApplication</name>
-    <message>
-        <source>not available</source>
-        <translation>nicht verfügbar</translation>
-    </message>
-    <message>
-        <source>%1:%2:%3.%4</source>
-        <comment>time format hours, minutes, seconds (hours are formatted using the locale&apos;s group separator, i.e. 12.345.678 or 12,345,678)</comment>
-        <translation>%1:%2:%3,%4</translation>
-    </message>
-    <message>
-        <source>BTDC</source>
-        <translation>vOT</translation>
-    </message>
-    <message>
-        <source>ADV</source>
-        <translation>FRÜH</translation>
-    </message>
-    <message>
-        <source>ATDC</source>
-        <translation>nOT</translation>
-    </message>
-    <message>
-        <source>RET</source>
-        <translation>SPÄT</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
-        <translation>Fehler</translation>
-    </message>
-</context>
-<context>
-    <name>CAboutDialog</name>
-    <message>
-        <source>About Quilmoran Flash Tool</source>
-        <translation>Über Quilmoran Flash Tool</translation>
-    </message>
-    <message>
-        <source>Quilmoran Flash Tool</source>
-        <translation>Quilmoran Flash Tool</translation>
-    </message>
-    <message>
-        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
-        <translation>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Deutschland</translation>
-    </message>
-    <message>
-        <source>Version: n/a</source>
-        <translation>Version: n/v</translation>
-    </message>
-    <message>
-        <source>Revision: n/a</source>
-        <translation>Revision: n/v</translation>
-    </message>
-    <message>
-        <source>Contact</source>
-        <translation>Kontakt</translation>
-    </message>
-    <message>
-        <source>Website</source>
-        <translation>Webseite</translation>
-    </message>
-    <message>
-        <source>E-Mail</source>
-        <translation>E-Mail</translation>
-    </message>
-</context>
-<context>
-    <name>CPexoMainWindow</name>
-    <message>
-        <source>Quilmoran Flash Tool </source>
-        <translation>Quilmoran Flash Tool </translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>Path</source>
-        <translation>Pfad</translation>
-    </message>
-    <message>
-        <source>QUILMORAN File Information</source>
-        <translation>QUILMORAN Dateiinformationen</translation>
-    </message>
-    <message>
-        <source>Device ID</source>
-        <translation>Geräte-ID</translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation>n/v</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Typ</translation>
-    </message>
-    <message>
-        <source>Hardware Version</source>
-        <translation>Hardwareversion</translation>
-    </message>
-    <message>
-        <source>Software Version</source>
-        <translation>Softwareversion</translation>
-    </message>
-    <message>
-        <source>Checksum</source>
-        <translation>Prüfsumme</translation>
-    </message>
-    <message>
-        <source>Flash Start Address</source>
-        <translation>Flash-Startadresse</translation>
-    </message>
-    <message>
-        <source>QUILMORAN File Information - Extended View</source>
-        <translation>QUILMORAN Dateiinformationen - Erweiterte Ansicht</translation>
-    </message>
-    <message>
-        <source>Binary Start Address</source>
-        <translation>Binär-Startadresse</translation>
-    </message>
-    <message>
-        <source>Offset</source>
-        <translation>Offset</translation>
-    </message>
-    <message>
-        <source>Offset to next Header</source>
-        <translation>Offset zum nächsten Header</translation>
-    </message>
-    <message>
-        <source>Size</source>
-        <translation>Größe</translation>
-    </message>
-    <message>
-        <source>Connection</source>
-        <translation>Verbindung</translation>
-    </message>
-    <message>
-        <source>Port</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>Connection - Extended Settings</source>
-        <translation>Verbindung - Erweiterte Einstellungen</translation>
-    </message>
-    <message>
-        <source>Reset Delay</source>
-        <translation>Reset-Verzögerung</translation>
-    </message>
-    <message>
-        <source>ms</source>
-        <translation>ms</translation>
-    </message>
-    <message>
-        <source>Update Request Timeout</source>
-        <translation>Timeout Update-Anforderung</translation>
-    </message>
-    <message>
-        <source>Start Timeout</source>
-        <translation>Start-Timeout</translation>
-    </message>
-    <message>
-        <source>Set to Defaults</source>
-        <translation>Auf Standardwerte setzen</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
-        <source>Device</source>
-        <translation>Gerät</translation>
-    </message>
-    <message>
-        <source>Result</source>
-        <translation>Ergebnis</translation>
-    </message>
-    <message>
-        <source>Flash</source>
-        <translation>Flashen</translation>
-    </message>
-</context>
-<context>
-    <name>CSelectLanguageDialog</name>
-    <message>
-        <source>Select Language</source>
-        <translation>Sprache wählen</translation>
-    </message>
-    <message>
-        <source>German</source>
-        <translation>Deutsch</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>Englisch</translation>
-    </message>
-</context>
-<context>
-    <name>CSupportedDevicesDialog</name>
-    <message>
-        <source>Supported Devices</source>
-        <translation>Unterstützte Geräte</translation>
-    </message>
-    <message>
-        <source>Quilmoran Flash Tool</source>
-        <translation>Quilmoran Flash Tool</translation>
-    </message>
-</context>
-<context>
-    <name>ChangeAccessLevelDialog</name>
-    <message>
-        <source>Change Access Level</source>
-        <translation>Zugriffsebene ändern</translation>
-    </message>
-    <message>
-        <source>Access Level</source>
-        <translation>Zugriffsebene</translation>
-    </message>
-    <message>
-        <source>Read Only</source>
-        <translation>Nur lesen</translation>
-    </message>
-    <message>
-        <source>Customer</source>
-        <translation>Kunde</translation>
-    </message>
-    <message>
-        <source>Service</source>
-        <translation>Service</translation>
-    </message>
-    <message>
-        <source>Advanced Service</source>
-        <translation>Erweiterter Service</translation>
-    </message>
-    <message>
-        <source>Factory</source>
-        <translation>Werk</translation>
-    </message>
-    <message>
-        <source>Development</source>
-        <translation>Entwicklung</translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation>Passwort:</translation>
-    </message>
-</context>
-<context>
     <name>NPexo::CAboutDialog</name>
     <message>
         <source>Version: %1</source>
@@ -1186,6 +1104,29 @@ Deutschland</translation>
     </message>
 </context>
 <context>
+    <name>NPexo::CAccessLevel</name>
+    <message>
+        <source>READ ONLY</source>
+        <translation>NUR LESEN</translation>
+    </message>
+    <message>
+        <source>CUSTOMER</source>
+        <translation>KUNDE</translation>
+    </message>
+    <message>
+        <source>SERVICE</source>
+        <translation>SERVICE</translation>
+    </message>
+    <message>
+        <source>ADV. SERVICE</source>
+        <translation>ERW. SERVICE</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>UNBEKANNT</translation>
+    </message>
+</context>
+<context>
     <name>NPexo::CChangeAccessLevelDialog</name>
     <message>
         <source>Incorrect Password</source>
@@ -1194,6 +1135,21 @@ Deutschland</translation>
     <message>
         <source>You didn&apos;t enter the correct password for the chosen access level. Thus the access level remains unchanged.</source>
         <translation>Sie haben nicht das richtige Passwort für die gewählte Zugriffsebene eingegeben. Die Zugriffsebene bleibt daher unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CGlobal</name>
+    <message>
+        <source>Debug Build %1</source>
+        <translation>Debug-Build %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>The Quilmoran Flash Tool install path &quot;%1&quot; does not exist or is not readable. Please reinstall the application.</source>
+        <translation>Der Installationspfad &quot;%1&quot; des Quilmoran Flash Tool existiert nicht oder ist nicht lesbar. Bitte installieren Sie die Anwendung neu.</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1323,50 @@ Deutschland</translation>
     <message>
         <source>SKARN Throttle Body</source>
         <translation>SKARN Drosselklappe</translation>
+    </message>
+</context>
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Executable &apos;%1&apos; requires Qt %2, found Qt %3.</source>
+        <translation>Das Programm &apos;%1&apos; benötigt Qt %2, gefunden wurde Qt %3.</translation>
+    </message>
+    <message>
+        <source>Incompatible Qt Library Error</source>
+        <translation>Inkompatible Qt-Bibliothek</translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>not available</source>
+        <translation>nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>%1:%2:%3.%4</source>
+        <comment>time format hours, minutes, seconds (hours are formatted using the locale&apos;s group separator, i.e. 12.345.678 or 12,345,678)</comment>
+        <translation>%1:%2:%3,%4</translation>
+    </message>
+    <message>
+        <source>BTDC</source>
+        <translation>vOT</translation>
+    </message>
+    <message>
+        <source>ADV</source>
+        <translation>FRÜH</translation>
+    </message>
+    <message>
+        <source>ATDC</source>
+        <translation>nOT</translation>
+    </message>
+    <message>
+        <source>RET</source>
+        <translation>SPÄT</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
+        <translation>Fehler</translation>
     </message>
 </context>
 </TS>

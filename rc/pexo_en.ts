@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>About Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version: n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revision: n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CAccessCtrlDialog</name>
     <message>
         <source>Access Control</source>
@@ -39,6 +74,186 @@
     </message>
     <message>
         <source>Serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPexoMainWindow</name>
+    <message>
+        <source>Quilmoran Flash Tool </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash Start Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information - Extended View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Binary Start Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset to next Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection - Extended Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Delay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update Request Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set to Defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSelectLanguageDialog</name>
+    <message>
+        <source>Select Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSupportedDevicesDialog</name>
+    <message>
+        <source>Supported Devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChangeAccessLevelDialog</name>
+    <message>
+        <source>Change Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Development</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -852,303 +1067,6 @@ Connected to %5.%6.%7.%8</source>
     </message>
 </context>
 <context>
-    <name>NPexo::CAccessLevel</name>
-    <message>
-        <source>READ ONLY</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>CUSTOMER</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>SERVICE</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ADV. SERVICE</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>UNKNOWN</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NPexo::CGlobal</name>
-    <message>
-        <source>Debug Build %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The Quilmoran Flash Tool install path &quot;%1&quot; does not exist or is not readable. Please reinstall the application.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>QApplication</name>
-    <message>
-        <source>Executable &apos;%1&apos; requires Qt %2, found Qt %3.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Incompatible Qt Library Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>QCoreApplication</name>
-    <message>
-        <source>not available</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1:%2:%3.%4</source>
-        <comment>time format hours, minutes, seconds (hours are formatted using the locale&apos;s group separator, i.e. 12.345.678 or 12,345,678)</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>BTDC</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ADV</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ATDC</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>RET</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>error</source>
-        <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CAboutDialog</name>
-    <message>
-        <source>About Quilmoran Flash Tool</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quilmoran Flash Tool</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Version: n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Revision: n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Contact</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Website</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>E-Mail</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CPexoMainWindow</name>
-    <message>
-        <source>Quilmoran Flash Tool </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Path</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QUILMORAN File Information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device ID</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Hardware Version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Software Version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Checksum</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash Start Address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QUILMORAN File Information - Extended View</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Binary Start Address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Offset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Offset to next Header</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Size</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connection</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Port</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connection - Extended Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset Delay</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ms</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Update Request Timeout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start Timeout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Set to Defaults</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Result</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CSelectLanguageDialog</name>
-    <message>
-        <source>Select Language</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>German</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CSupportedDevicesDialog</name>
-    <message>
-        <source>Supported Devices</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quilmoran Flash Tool</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ChangeAccessLevelDialog</name>
-    <message>
-        <source>Change Access Level</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access Level</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Read Only</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Customer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Service</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Advanced Service</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Factory</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Development</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>NPexo::CAboutDialog</name>
     <message>
         <source>Version: %1</source>
@@ -1177,6 +1095,29 @@ Germany</source>
     </message>
 </context>
 <context>
+    <name>NPexo::CAccessLevel</name>
+    <message>
+        <source>READ ONLY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CUSTOMER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SERVICE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADV. SERVICE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NPexo::CChangeAccessLevelDialog</name>
     <message>
         <source>Incorrect Password</source>
@@ -1184,6 +1125,21 @@ Germany</source>
     </message>
     <message>
         <source>You didn&apos;t enter the correct password for the chosen access level. Thus the access level remains unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CGlobal</name>
+    <message>
+        <source>Debug Build %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Quilmoran Flash Tool install path &quot;%1&quot; does not exist or is not readable. Please reinstall the application.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1357,6 +1313,50 @@ Germany</source>
     </message>
     <message>
         <source>SKARN Throttle Body</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Executable &apos;%1&apos; requires Qt %2, found Qt %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incompatible Qt Library Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1:%2:%3.%4</source>
+        <comment>time format hours, minutes, seconds (hours are formatted using the locale&apos;s group separator, i.e. 12.345.678 or 12,345,678)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BTDC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ATDC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RET</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>error</source>
+        <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
