@@ -538,7 +538,7 @@
     <name>NDeviceConnection::CDeviceConnectionThread</name>
     <message>
         <source>auto detect</source>
-        <translation type="unfinished"></translation>
+        <translation>automatische Erkennung</translation>
     </message>
 </context>
 <context>
