@@ -63,7 +63,10 @@ class CBootDevice
 {
 public:
     explicit CBootDevice(const SBootOptions& a_roOptions);
-    QString port() const { return QString::fromStdString(m_oPty.slavePath()); }
+    // On a pty master opened elsewhere (a umockdev tty node's), which the
+    // tool reaches under a_oPort.
+    CBootDevice(const SBootOptions& a_roOptions, int a_iGivenMaster, const QString& a_oPort);
+    QString port() const { return m_oPort.isEmpty() ? QString::fromStdString(m_oPty.slavePath()) : m_oPort; }
     int master() const { return m_oPty.masterHandle(); }
     std::uint32_t rate() const { return m_oPty.baudRate(); }
     void start() { m_oBoot.start(); }
@@ -85,7 +88,10 @@ public:
     bool waitForAnswer() const;
 
 private:
+    void addPhases(const SBootOptions& a_roOptions);
+
     NSerialSim::CPseudoTerminal m_oPty;
+    QString m_oPort;
     NBootSim::CFlashSession m_oFlash;
     NBootSim::CBootProgram m_oBoot; // last: stops its thread before the rest goes
 };

@@ -211,6 +211,29 @@ TEST_F(CStepTest, CancelWhileReadingTheHeaderSendsNothing)
     EXPECT_TRUE(m_oDriver.records("QMessageBox").isEmpty());
 }
 
+// 47 bytes, then nothing: a short header once the give-up time has passed
+// (200 s, here shortened).
+TEST_F(CStepTest, ShortHeaderFailsAfterTheGiveUpTime)
+{
+    SBootOptions oConfig;
+    oConfig.m_oDeviceHeader = serialized(deviceHeader());
+    oConfig.m_uHeaderLength = 47;
+    CBootDevice oSim(oConfig);
+    oSim.start();
+    CDownloadHandler oHandler(0, 0, 0);
+    const QString oPort = oSim.port();
+    ASSERT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort)}), 0);
+    CDownloadHandler::setGiveUpTimeDivisorForTest(400);
+    NFirmware::CHeader oDevice;
+    const NFirmware::CHeader oFile = fileHeader(100);
+    const int iResult = oHandler.exchangeHeader(nullptr, "IGX3", &oDevice, &oFile, 0);
+    CDownloadHandler::setGiveUpTimeDivisorForTest(GIVE_UP_DIVISOR);
+    EXPECT_EQ(iResult, CDownloadHandlerIf::E_RESULT_FAILED);
+    oSim.stop();
+    EXPECT_TRUE(oSim.session().m_oToolHeader.empty());
+    EXPECT_TRUE(m_oDriver.records("QMessageBox").isEmpty());
+}
+
 TEST_F(CStepTest, RefusedFileShowsTheCheckBoxAndWritesNothing)
 {
     SBootOptions oConfig;
