@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#include <unistd.h>
 
 using namespace NDfuJobTest;
 
@@ -80,8 +83,9 @@ protected:
     NUsbMock::CSerialAdapter adapter()
     {
         NUsbMock::CSerialPortSettings oPort;
-        // The lock file of a port name is machine-wide: a name of its own.
-        oPort.m_strName = "ttyUSB18";
+        // The lock file of a port name is machine-wide: a name of this
+        // process's own, so that runs side by side do not meet.
+        oPort.m_strName = "ttyUSB" + std::to_string(1000 + ::getpid() % 8000);
         const NUsbMock::CSerialAdapter oAdapter = NUsbMock::addSerialAdapter(bed(), 1, 20, oPort);
         EXPECT_GE(oAdapter.m_iMaster, 0);
         return oAdapter;
