@@ -1,6 +1,8 @@
 // The two waits that follow the device's poll time-out, against a device
-// that stays busy and asks for the longest poll time-out there is (about
-// 4.7 hours): each operation has to give up at its own limit.
+// that stays busy: each operation has to give up at its own limit. The
+// erase's device asks for the longest poll time-out there is (about 4.7
+// hours); a block is never sent before the time the device named, so there
+// such a device counts as faulty.
 
 #include "dfu_fixture.h"
 
@@ -38,7 +40,7 @@ public:
 };
 
 // Accepts every host-to-device request and answers every status request
-// with dfuDNBUSY and the longest poll time-out, until an abort.
+// with dfuDNBUSY and pollTimeout, until an abort.
 class StuckDevice : public DfuDeviceFixture
 {
 protected:
@@ -54,7 +56,7 @@ protected:
                 return a_request.wLength;
             }
             const uint8_t state = aborted ? qx_usb::dfu::dfuIDLE : qx_usb::dfu::dfuDNBUSY;
-            const uint32_t poll = aborted ? 0 : LongestPollTimeout;
+            const uint32_t poll = aborted ? 0 : pollTimeout;
             const uint8_t reply[6] = {0, static_cast<uint8_t>(poll), static_cast<uint8_t>(poll >> 8),
                                       static_cast<uint8_t>(poll >> 16), state, 0};
             std::copy(reply, reply + 6, a_request.data());
@@ -62,6 +64,7 @@ protected:
         });
     }
     bool aborted = false;
+    uint32_t pollTimeout = LongestPollTimeout;
 };
 
 } // namespace
@@ -83,19 +86,38 @@ TEST_F(StuckDevice, EraseGivesUpAfterTenSeconds)
     EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuIDLE);
 }
 
-TEST_F(StuckDevice, BlockIsSentAfterFiveSecondsAtTheLatest)
+TEST_F(StuckDevice, BlockWaitsEachPollTimeOutInFullAndIsSentAfterTheLimit)
+{
+    const uint8_t data[] = {0xAB};
+    // Two waits of 3 s pass the 5 s limit: the second is waited in full all
+    // the same, so the device is asked at 3 s and 6 s, never before.
+    pollTimeout = 3000;
+    dfu().claimedUnit = 0;
+    dfu().status.bState = qx_usb::dfu::dfuDNBUSY;
+    dfu().status.bwPollTimeout = pollTimeout;
+    const uint64_t start = NPlatform::tickMs();
+    EXPECT_EQ(dfu().downloadBlock(data, 1, 7), 6);
+    const uint64_t elapsed = NPlatform::tickMs() - start;
+    EXPECT_GE(elapsed, 6000u);
+    EXPECT_LE(elapsed, 7500u);
+    const std::vector<std::string> sent = takeTransfers();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end() - 3, "0 GETSTATUS"), 2);
+    EXPECT_EQ(sent[sent.size() - 3], "0 DNLOAD 9 AB");
+    EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuDNBUSY);
+}
+
+TEST_F(StuckDevice, BlockAfterAPollTimeOutOfHoursIsRefusedWithoutAskingTheDevice)
 {
     const uint8_t data[] = {0xAB};
     dfu().claimedUnit = 0;
     dfu().status.bState = qx_usb::dfu::dfuDNBUSY;
-    dfu().status.bwPollTimeout = LongestPollTimeout;
-    const uint64_t start = NPlatform::tickMs();
-    EXPECT_EQ(dfu().downloadBlock(data, 1, 7), 6);
-    const uint64_t elapsed = NPlatform::tickMs() - start;
-    EXPECT_GE(elapsed, 4000u);
-    EXPECT_LE(elapsed, 6500u);
-    const std::vector<std::string> sent = takeTransfers();
-    ASSERT_GE(sent.size(), 3u);
-    EXPECT_EQ(sent[sent.size() - 3], "0 DNLOAD 9 AB");
-    EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuDNBUSY);
+    for (const uint32_t poll : {qx_usb::dfu::DfuDevice::MaxPollTimeoutMs + 1, LongestPollTimeout})
+    {
+        dfu().status.bwPollTimeout = poll;
+        const uint64_t start = NPlatform::tickMs();
+        EXPECT_EQ(dfu().downloadBlock(data, 1, 7), -1) << poll;
+        EXPECT_LT(NPlatform::tickMs() - start, 1000u) << poll;
+        EXPECT_TRUE(takeTransfers().empty()) << poll;
+    }
 }
