@@ -63,6 +63,21 @@
     </message>
 </context>
 <context>
+    <name>CAccessCtrlKeyDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n. v.</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+</context>
+<context>
     <name>CPexoMainWindow</name>
     <message>
         <source>Quilmoran Flash Tool </source>
@@ -243,6 +258,33 @@
     </message>
 </context>
 <context>
+    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
+    <message>
+        <source>Set Reset All PINs Authorization Key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
+    </message>
+    <message>
+        <source>Reset all PINs authorization key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>NAccessCtrl::CAccessCtrlBase</name>
     <message>
         <source>No Access</source>
@@ -255,6 +297,83 @@
     <message>
         <source>Pin level change failed</source>
         <translation>Wechsel der PIN-Stufe fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlChangePin</name>
+    <message>
+        <source>Change PIN</source>
+        <translation>PIN ändern</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Change PIN succeeded</source>
+        <translation>PIN erfolgreich geändert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Change PIN failed</source>
+        <translation>Ändern der PIN fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
+    <message>
+        <source>Disable Access Control</source>
+        <translation>Zugriffskontrolle deaktivieren</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Access control disable succeeded</source>
+        <translation>Zugriffskontrolle erfolgreich deaktiviert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Access control disable failed</source>
+        <translation>Deaktivieren der Zugriffskontrolle fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
+    <message>
+        <source>Enable Access Control</source>
+        <translation>Zugriffskontrolle aktivieren</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Access control enable succeeded</source>
+        <translation>Zugriffskontrolle erfolgreich aktiviert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Access control enable failed</source>
+        <translation>Aktivieren der Zugriffskontrolle fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -278,6 +397,64 @@
     <message>
         <source>Login failed</source>
         <translation>Anmeldung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogout</name>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Logout succeeded</source>
+        <translation>Erfolgreich abgemeldet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation>Abmelden fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlMenu</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Change PIN</source>
+        <translation>PIN ändern</translation>
+    </message>
+    <message>
+        <source>Reset all PINs</source>
+        <translation>Alle PINs zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Disable access control</source>
+        <translation>Zugriffskontrolle deaktivieren</translation>
+    </message>
+    <message>
+        <source>Enable access control</source>
+        <translation>Zugriffskontrolle aktivieren</translation>
+    </message>
+    <message>
+        <source>Get reset all PINs request key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
+    </message>
+    <message>
+        <source>Set reset all PINs authorization key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
     </message>
 </context>
 <context>
@@ -312,10 +489,331 @@
     </message>
 </context>
 <context>
+    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
+    <message>
+        <source>Get Reset All PINs Request Key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
+    </message>
+    <message>
+        <source>Reset all PINs request key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Get request key failed</source>
+        <translation>Abrufen des Anforderungsschlüssels fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
+    <message>
+        <source>Reset all PINs</source>
+        <translation>Alle PINs zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>NDeviceConnection::CDeviceConnectionThread</name>
     <message>
         <source>auto detect</source>
         <translation>automatische Erkennung</translation>
+    </message>
+</context>
+<context>
+    <name>NDownloadHandler::CDownloadHandlerIf</name>
+    <message>
+        <source>Request</source>
+        <translation>Anfrage</translation>
+    </message>
+    <message>
+        <source>Please, click OK when all possibly active IGXT connections have been released and the %1 has been stopped (it&apos;s power supply has been switched off)</source>
+        <translation>Bitte klicken Sie auf OK, sobald alle eventuell aktiven IGXT-Verbindungen getrennt wurden und das %1 angehalten wurde (seine Stromversorgung ausgeschaltet wurde)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>No access rules are known for %1: it cannot be switched to its bootloader.</source>
+        <translation>Für %1 sind keine Zugriffsregeln bekannt: Es kann nicht in seinen Bootloader geschaltet werden.</translation>
+    </message>
+    <message>
+        <source>Error sending command %1.</source>
+        <translation>Fehler beim Senden des Befehls %1.</translation>
+    </message>
+    <message>
+        <source>Probably, device is in wrong state. Put device to manual and try again!</source>
+        <translation>Das Gerät ist wahrscheinlich im falschen Zustand. Schalten Sie das Gerät auf Handbetrieb und versuchen Sie es erneut!</translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Disconnecting device</source>
+        <translation>Gerät wird getrennt</translation>
+    </message>
+    <message>
+        <source>Could not open port for bootloader.</source>
+        <translation>Die Schnittstelle für den Bootloader konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Trying to open port</source>
+        <translation>Schnittstelle wird geöffnet</translation>
+    </message>
+    <message>
+        <source>No available port found.</source>
+        <translation>Keine verfügbare Schnittstelle gefunden.</translation>
+    </message>
+    <message>
+        <source>Resetting %1 in %2 seconds</source>
+        <translation>%1 wird in %2 Sekunden zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Connecting to bootloader of %1 in %2 seconds</source>
+        <translation>Verbindung zum Bootloader von %1 in %2 Sekunden</translation>
+    </message>
+    <message>
+        <source>Connecting to bootloader of %1</source>
+        <translation>Verbindung zum Bootloader von %1</translation>
+    </message>
+    <message>
+        <source>Please, restart the %1 now, or press &quot;Cancel&quot;</source>
+        <translation>Bitte starten Sie das %1 jetzt neu, oder drücken Sie &quot;Abbrechen&quot;</translation>
+    </message>
+    <message>
+        <source>Reading device information</source>
+        <translation>Geräteinformationen werden gelesen</translation>
+    </message>
+    <message>
+        <source>%1 compatible devices.</source>
+        <translation>%1 kompatible Geräte.</translation>
+    </message>
+    <message>
+        <source>Select device for installation.</source>
+        <translation>Wählen Sie das Gerät für die Installation.</translation>
+    </message>
+    <message>
+        <source>Error selecting device.</source>
+        <translation>Fehler bei der Auswahl des Geräts.</translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>Verbindung zu %1</translation>
+    </message>
+    <message>
+        <source>Could not allocate enough memory</source>
+        <translation>Es konnte nicht genügend Speicher reserviert werden</translation>
+    </message>
+    <message>
+        <source>Preparing download</source>
+        <translation>Download wird vorbereitet</translation>
+    </message>
+    <message>
+        <source>Could not open flash file for reading</source>
+        <translation>Die Flash-Datei konnte nicht zum Lesen geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Flashing device</source>
+        <translation>Gerät wird geflasht</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>Could not flash device, because a timeout occured after %1% completion</source>
+        <translation>Das Gerät konnte nicht geflasht werden, da nach %1% Fortschritt eine Zeitüberschreitung auftrat</translation>
+    </message>
+    <message>
+        <source>Could not flash device, because an error occured</source>
+        <translation>Das Gerät konnte nicht geflasht werden, da ein Fehler auftrat</translation>
+    </message>
+    <message>
+        <source>Device has been successfully flashed. Please, check all configuration data.</source>
+        <translation>Das Gerät wurde erfolgreich geflasht. Bitte prüfen Sie alle Konfigurationsdaten.</translation>
+    </message>
+    <message>
+        <source>Reading transfer information</source>
+        <translation>Übertragungsinformationen werden gelesen</translation>
+    </message>
+    <message>
+        <source>Wrong device!
+File is %1
+Connected to %2</source>
+        <translation>Falsches Gerät!
+Datei ist für %1
+Verbunden mit %2</translation>
+    </message>
+    <message>
+        <source>Wrong hardware version!
+File has %1.%2.%3.%4
+Connected to %5.%6.%7.%8</source>
+        <translation>Falsche Hardwareversion!
+Datei hat %1.%2.%3.%4
+Verbunden mit %5.%6.%7.%8</translation>
+    </message>
+    <message>
+        <source>%1 has been selected.</source>
+        <translation>%1 wurde ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Selected file is not a bootloader! Currently installed QUILMORAN Bootloader Updater accepts bootloader files, only!</source>
+        <translation>Die ausgewählte Datei ist kein Bootloader! Der installierte QUILMORAN Bootloader Updater nimmt nur Bootloader-Dateien an!</translation>
+    </message>
+    <message>
+        <source>Do you really want to install bootloader version %1.%2.%3.%4?</source>
+        <translation>Wollen Sie wirklich die Bootloader-Version %1.%2.%3.%4 installieren?</translation>
+    </message>
+    <message>
+        <source>Connected software unknown! Neither bootloader or QUILMORAN Bootloader Updater!</source>
+        <translation>Verbundene Software unbekannt! Weder Bootloader noch QUILMORAN Bootloader Updater!</translation>
+    </message>
+    <message>
+        <source>Format of the selected file unknown!</source>
+        <translation>Format der ausgewählten Datei unbekannt!</translation>
+    </message>
+    <message>
+        <source>Selected file is a bootloader! For a bootloader update, install QUILMORAN Bootloader Updater, first!</source>
+        <translation>Die ausgewählte Datei ist ein Bootloader! Installieren Sie für ein Bootloader-Update zuerst den QUILMORAN Bootloader Updater!</translation>
+    </message>
+    <message>
+        <source>You don&apos;t have the required access level to flash this file.</source>
+        <translation>Sie haben nicht die nötige Zugriffsstufe, um diese Datei zu flashen.</translation>
+    </message>
+    <message>
+        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4?</source>
+        <translation>Wollen Sie wirklich QUILMORAN %5 Version %1.%2.%3.%4 installieren?</translation>
+    </message>
+    <message>
+        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4, again?</source>
+        <translation>Wollen Sie QUILMORAN %5 Version %1.%2.%3.%4 wirklich erneut installieren?</translation>
+    </message>
+    <message>
+        <source>Do you really want to update QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
+        <translation>Wollen Sie QUILMORAN %9 wirklich von Version %1.%2.%3.%4 auf %5.%6.%7.%8 aktualisieren?</translation>
+    </message>
+    <message>
+        <source>Do you really want to downgrade QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
+        <translation>Wollen Sie QUILMORAN %9 wirklich von Version %1.%2.%3.%4 auf die ältere Version %5.%6.%7.%8 zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
+        <translation>Wollen Sie QUILMORAN %9 Version %1.%2.%3.%4 wirklich durch QUILMORAN %10 Version %5.%6.%7.%8 ersetzen?</translation>
+    </message>
+    <message>
+        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
+        <translation>Bitte klicken Sie auf OK, wenn nur ein ZOV-Gerät über USB angeschlossen ist und Sie bereit sind, es neu zu starten (seine Stromversorgung wurde aus- und wieder eingeschaltet)</translation>
+    </message>
+    <message>
+        <source>Activating Download session failed! Probably, device is in wrong state.</source>
+        <translation>Aktivieren der Download-Sitzung fehlgeschlagen! Vermutlich ist das Gerät im falschen Zustand.</translation>
+    </message>
+    <message>
+        <source>Bootloader supports unknown upgrader type!</source>
+        <translation>Der Bootloader unterstützt einen unbekannten Upgrader-Typ!</translation>
+    </message>
+    <message>
+        <source>Probably, PEXO version is too old!</source>
+        <translation>Vermutlich ist die PEXO-Version zu alt!</translation>
+    </message>
+    <message>
+        <source>Erasing flash...</source>
+        <translation>Flash wird gelöscht...</translation>
+    </message>
+    <message>
+        <source>Erasing flash failed! Device returns error.</source>
+        <translation>Löschen des Flash fehlgeschlagen! Das Gerät meldet einen Fehler.</translation>
+    </message>
+    <message>
+        <source>Downloading firmware...</source>
+        <translation>Firmware wird übertragen...</translation>
+    </message>
+    <message>
+        <source>Preparation of download failed! Invalid address.</source>
+        <translation>Vorbereitung des Downloads fehlgeschlagen! Ungültige Adresse.</translation>
+    </message>
+    <message>
+        <source>Error during reading file occured! Error: %1</source>
+        <translation>Beim Lesen der Datei ist ein Fehler aufgetreten! Fehler: %1</translation>
+    </message>
+    <message>
+        <source>Error occured during downloading of the firmware.</source>
+        <translation>Beim Übertragen der Firmware ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Reset device...</source>
+        <translation>Gerät wird zurückgesetzt...</translation>
+    </message>
+    <message>
+        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
+        <translation>Firmware geflasht, aber der USB-Reset ist fehlgeschlagen! Ein manueller Start ist nötig!</translation>
+    </message>
+    <message>
+        <source>Reconnect to device...</source>
+        <translation>Verbindung zum Gerät wird wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>Error occured during reconnect to bootloader.</source>
+        <translation>Beim erneuten Verbinden mit dem Bootloader ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Boot Loader corrupted.</source>
+        <translation>Bootloader beschädigt.</translation>
+    </message>
+    <message>
+        <source>Firmware corrupted.</source>
+        <translation>Firmware beschädigt.</translation>
+    </message>
+    <message>
+        <source>Other error.</source>
+        <translation>Anderer Fehler.</translation>
+    </message>
+    <message>
+        <source>unknow error: </source>
+        <translation>unbekannter Fehler: </translation>
+    </message>
+    <message>
+        <source>Firmware check failed.</source>
+        <translation>Firmwareprüfung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation>Statuscode: %1</translation>
+    </message>
+    <message>
+        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
+        <translation>Kein DFU-Gerät im Laufzeitmodus gefunden! Vermutlich ist das Gerät im falschen Zustand.</translation>
+    </message>
+    <message>
+        <source>Activating DFU mode for the device failed!</source>
+        <translation>Aktivieren des DFU-Modus für das Gerät fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
+        <translation>Kein DFU-Gerät im DFU-Modus gefunden! Vermutlich ist das Gerät im falschen Zustand.</translation>
     </message>
 </context>
 <context>
@@ -1083,504 +1581,6 @@ Deutschland</translation>
         <source>error</source>
         <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
         <translation>Fehler</translation>
-    </message>
-</context>
-<context>
-    <name>CAccessCtrlKeyDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation>n. v.</translation>
-    </message>
-    <message>
-        <source>Serial number</source>
-        <translation>Seriennummer</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
-    <message>
-        <source>Set Reset All PINs Authorization Key</source>
-        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
-    </message>
-    <message>
-        <source>Reset all PINs authorization key</source>
-        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>Erfolg</translation>
-    </message>
-    <message>
-        <source>Reset all PINs succeeded</source>
-        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Reset all PINs failed</source>
-        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlChangePin</name>
-    <message>
-        <source>Change PIN</source>
-        <translation>PIN ändern</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>Erfolg</translation>
-    </message>
-    <message>
-        <source>Change PIN succeeded</source>
-        <translation>PIN erfolgreich geändert</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Change PIN failed</source>
-        <translation>Ändern der PIN fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
-    <message>
-        <source>Disable Access Control</source>
-        <translation>Zugriffskontrolle deaktivieren</translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation>Master-PIN</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>Erfolg</translation>
-    </message>
-    <message>
-        <source>Access control disable succeeded</source>
-        <translation>Zugriffskontrolle erfolgreich deaktiviert</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Access control disable failed</source>
-        <translation>Deaktivieren der Zugriffskontrolle fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
-    <message>
-        <source>Enable Access Control</source>
-        <translation>Zugriffskontrolle aktivieren</translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation>Master-PIN</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>Erfolg</translation>
-    </message>
-    <message>
-        <source>Access control enable succeeded</source>
-        <translation>Zugriffskontrolle erfolgreich aktiviert</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Access control enable failed</source>
-        <translation>Aktivieren der Zugriffskontrolle fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlLogout</name>
-    <message>
-        <source>Logout</source>
-        <translation>Abmelden</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>Erfolg</translation>
-    </message>
-    <message>
-        <source>Logout succeeded</source>
-        <translation>Erfolgreich abgemeldet</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Logout failed</source>
-        <translation>Abmelden fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlMenu</name>
-    <message>
-        <source>Login</source>
-        <translation>Anmelden</translation>
-    </message>
-    <message>
-        <source>Logout</source>
-        <translation>Abmelden</translation>
-    </message>
-    <message>
-        <source>Change PIN</source>
-        <translation>PIN ändern</translation>
-    </message>
-    <message>
-        <source>Reset all PINs</source>
-        <translation>Alle PINs zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Disable access control</source>
-        <translation>Zugriffskontrolle deaktivieren</translation>
-    </message>
-    <message>
-        <source>Enable access control</source>
-        <translation>Zugriffskontrolle aktivieren</translation>
-    </message>
-    <message>
-        <source>Get reset all PINs request key</source>
-        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
-    </message>
-    <message>
-        <source>Set reset all PINs authorization key</source>
-        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
-    <message>
-        <source>Get Reset All PINs Request Key</source>
-        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
-    </message>
-    <message>
-        <source>Reset all PINs request key</source>
-        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Get request key failed</source>
-        <translation>Abrufen des Anforderungsschlüssels fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
-    <message>
-        <source>Reset all PINs</source>
-        <translation>Alle PINs zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation>Master-PIN</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>Erfolg</translation>
-    </message>
-    <message>
-        <source>Reset all PINs succeeded</source>
-        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Reset all PINs failed</source>
-        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
-    <name>NDownloadHandler::CDownloadHandlerIf</name>
-    <message>
-        <source>Request</source>
-        <translation>Anfrage</translation>
-    </message>
-    <message>
-        <source>Please, click OK when all possibly active IGXT connections have been released and the %1 has been stopped (it&apos;s power supply has been switched off)</source>
-        <translation>Bitte klicken Sie auf OK, sobald alle eventuell aktiven IGXT-Verbindungen getrennt wurden und das %1 angehalten wurde (seine Stromversorgung ausgeschaltet wurde)</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>No access rules are known for %1: it cannot be switched to its bootloader.</source>
-        <translation>Für %1 sind keine Zugriffsregeln bekannt: Es kann nicht in seinen Bootloader geschaltet werden.</translation>
-    </message>
-    <message>
-        <source>Error sending command %1.</source>
-        <translation>Fehler beim Senden des Befehls %1.</translation>
-    </message>
-    <message>
-        <source>Probably, device is in wrong state. Put device to manual and try again!</source>
-        <translation>Das Gerät ist wahrscheinlich im falschen Zustand. Schalten Sie das Gerät auf Handbetrieb und versuchen Sie es erneut!</translation>
-    </message>
-    <message>
-        <source>Wait...</source>
-        <translation>Bitte warten...</translation>
-    </message>
-    <message>
-        <source>Disconnecting device</source>
-        <translation>Gerät wird getrennt</translation>
-    </message>
-    <message>
-        <source>Could not open port for bootloader.</source>
-        <translation>Die Schnittstelle für den Bootloader konnte nicht geöffnet werden.</translation>
-    </message>
-    <message>
-        <source>Trying to open port</source>
-        <translation>Schnittstelle wird geöffnet</translation>
-    </message>
-    <message>
-        <source>No available port found.</source>
-        <translation>Keine verfügbare Schnittstelle gefunden.</translation>
-    </message>
-    <message>
-        <source>Resetting %1 in %2 seconds</source>
-        <translation>%1 wird in %2 Sekunden zurückgesetzt</translation>
-    </message>
-    <message>
-        <source>Connecting to bootloader of %1 in %2 seconds</source>
-        <translation>Verbindung zum Bootloader von %1 in %2 Sekunden</translation>
-    </message>
-    <message>
-        <source>Connecting to bootloader of %1</source>
-        <translation>Verbindung zum Bootloader von %1</translation>
-    </message>
-    <message>
-        <source>Please, restart the %1 now, or press &quot;Cancel&quot;</source>
-        <translation>Bitte starten Sie das %1 jetzt neu, oder drücken Sie &quot;Abbrechen&quot;</translation>
-    </message>
-    <message>
-        <source>Reading device information</source>
-        <translation>Geräteinformationen werden gelesen</translation>
-    </message>
-    <message>
-        <source>%1 compatible devices.</source>
-        <translation>%1 kompatible Geräte.</translation>
-    </message>
-    <message>
-        <source>Select device for installation.</source>
-        <translation>Wählen Sie das Gerät für die Installation.</translation>
-    </message>
-    <message>
-        <source>Error selecting device.</source>
-        <translation>Fehler bei der Auswahl des Geräts.</translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
-        <translation>Verbindung zu %1</translation>
-    </message>
-    <message>
-        <source>Could not allocate enough memory</source>
-        <translation>Es konnte nicht genügend Speicher reserviert werden</translation>
-    </message>
-    <message>
-        <source>Preparing download</source>
-        <translation>Download wird vorbereitet</translation>
-    </message>
-    <message>
-        <source>Could not open flash file for reading</source>
-        <translation>Die Flash-Datei konnte nicht zum Lesen geöffnet werden</translation>
-    </message>
-    <message>
-        <source>Flashing device</source>
-        <translation>Gerät wird geflasht</translation>
-    </message>
-    <message>
-        <source>Timeout</source>
-        <translation>Zeitüberschreitung</translation>
-    </message>
-    <message>
-        <source>Could not flash device, because a timeout occured after %1% completion</source>
-        <translation>Das Gerät konnte nicht geflasht werden, da nach %1% Fortschritt eine Zeitüberschreitung auftrat</translation>
-    </message>
-    <message>
-        <source>Could not flash device, because an error occured</source>
-        <translation>Das Gerät konnte nicht geflasht werden, da ein Fehler auftrat</translation>
-    </message>
-    <message>
-        <source>Device has been successfully flashed. Please, check all configuration data.</source>
-        <translation>Das Gerät wurde erfolgreich geflasht. Bitte prüfen Sie alle Konfigurationsdaten.</translation>
-    </message>
-    <message>
-        <source>Reading transfer information</source>
-        <translation>Übertragungsinformationen werden gelesen</translation>
-    </message>
-    <message>
-        <source>Wrong device!
-File is %1
-Connected to %2</source>
-        <translation>Falsches Gerät!
-Datei ist für %1
-Verbunden mit %2</translation>
-    </message>
-    <message>
-        <source>Wrong hardware version!
-File has %1.%2.%3.%4
-Connected to %5.%6.%7.%8</source>
-        <translation>Falsche Hardwareversion!
-Datei hat %1.%2.%3.%4
-Verbunden mit %5.%6.%7.%8</translation>
-    </message>
-    <message>
-        <source>%1 has been selected.</source>
-        <translation>%1 wurde ausgewählt.</translation>
-    </message>
-    <message>
-        <source>Selected file is not a bootloader! Currently installed QUILMORAN Bootloader Updater accepts bootloader files, only!</source>
-        <translation>Die ausgewählte Datei ist kein Bootloader! Der installierte QUILMORAN Bootloader Updater nimmt nur Bootloader-Dateien an!</translation>
-    </message>
-    <message>
-        <source>Do you really want to install bootloader version %1.%2.%3.%4?</source>
-        <translation>Wollen Sie wirklich die Bootloader-Version %1.%2.%3.%4 installieren?</translation>
-    </message>
-    <message>
-        <source>Connected software unknown! Neither bootloader or QUILMORAN Bootloader Updater!</source>
-        <translation>Verbundene Software unbekannt! Weder Bootloader noch QUILMORAN Bootloader Updater!</translation>
-    </message>
-    <message>
-        <source>Format of the selected file unknown!</source>
-        <translation>Format der ausgewählten Datei unbekannt!</translation>
-    </message>
-    <message>
-        <source>Selected file is a bootloader! For a bootloader update, install QUILMORAN Bootloader Updater, first!</source>
-        <translation>Die ausgewählte Datei ist ein Bootloader! Installieren Sie für ein Bootloader-Update zuerst den QUILMORAN Bootloader Updater!</translation>
-    </message>
-    <message>
-        <source>You don&apos;t have the required access level to flash this file.</source>
-        <translation>Sie haben nicht die nötige Zugriffsstufe, um diese Datei zu flashen.</translation>
-    </message>
-    <message>
-        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4?</source>
-        <translation>Wollen Sie wirklich QUILMORAN %5 Version %1.%2.%3.%4 installieren?</translation>
-    </message>
-    <message>
-        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4, again?</source>
-        <translation>Wollen Sie QUILMORAN %5 Version %1.%2.%3.%4 wirklich erneut installieren?</translation>
-    </message>
-    <message>
-        <source>Do you really want to update QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
-        <translation>Wollen Sie QUILMORAN %9 wirklich von Version %1.%2.%3.%4 auf %5.%6.%7.%8 aktualisieren?</translation>
-    </message>
-    <message>
-        <source>Do you really want to downgrade QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
-        <translation>Wollen Sie QUILMORAN %9 wirklich von Version %1.%2.%3.%4 auf die ältere Version %5.%6.%7.%8 zurücksetzen?</translation>
-    </message>
-    <message>
-        <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
-        <translation>Wollen Sie QUILMORAN %9 Version %1.%2.%3.%4 wirklich durch QUILMORAN %10 Version %5.%6.%7.%8 ersetzen?</translation>
-    </message>
-    <message>
-        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
-        <translation>Bitte klicken Sie auf OK, wenn nur ein ZOV-Gerät über USB angeschlossen ist und Sie bereit sind, es neu zu starten (seine Stromversorgung wurde aus- und wieder eingeschaltet)</translation>
-    </message>
-    <message>
-        <source>Activating Download session failed! Probably, device is in wrong state.</source>
-        <translation>Aktivieren der Download-Sitzung fehlgeschlagen! Vermutlich ist das Gerät im falschen Zustand.</translation>
-    </message>
-    <message>
-        <source>Bootloader supports unknown upgrader type!</source>
-        <translation>Der Bootloader unterstützt einen unbekannten Upgrader-Typ!</translation>
-    </message>
-    <message>
-        <source>Probably, PEXO version is too old!</source>
-        <translation>Vermutlich ist die PEXO-Version zu alt!</translation>
-    </message>
-    <message>
-        <source>Erasing flash...</source>
-        <translation>Flash wird gelöscht...</translation>
-    </message>
-    <message>
-        <source>Erasing flash failed! Device returns error.</source>
-        <translation>Löschen des Flash fehlgeschlagen! Das Gerät meldet einen Fehler.</translation>
-    </message>
-    <message>
-        <source>Downloading firmware...</source>
-        <translation>Firmware wird übertragen...</translation>
-    </message>
-    <message>
-        <source>Preparation of download failed! Invalid address.</source>
-        <translation>Vorbereitung des Downloads fehlgeschlagen! Ungültige Adresse.</translation>
-    </message>
-    <message>
-        <source>Error during reading file occured! Error: %1</source>
-        <translation>Beim Lesen der Datei ist ein Fehler aufgetreten! Fehler: %1</translation>
-    </message>
-    <message>
-        <source>Error occured during downloading of the firmware.</source>
-        <translation>Beim Übertragen der Firmware ist ein Fehler aufgetreten.</translation>
-    </message>
-    <message>
-        <source>Reset device...</source>
-        <translation>Gerät wird zurückgesetzt...</translation>
-    </message>
-    <message>
-        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
-        <translation>Firmware geflasht, aber der USB-Reset ist fehlgeschlagen! Ein manueller Start ist nötig!</translation>
-    </message>
-    <message>
-        <source>Reconnect to device...</source>
-        <translation>Verbindung zum Gerät wird wiederhergestellt...</translation>
-    </message>
-    <message>
-        <source>Error occured during reconnect to bootloader.</source>
-        <translation>Beim erneuten Verbinden mit dem Bootloader ist ein Fehler aufgetreten.</translation>
-    </message>
-    <message>
-        <source>Boot Loader corrupted.</source>
-        <translation>Bootloader beschädigt.</translation>
-    </message>
-    <message>
-        <source>Firmware corrupted.</source>
-        <translation>Firmware beschädigt.</translation>
-    </message>
-    <message>
-        <source>Other error.</source>
-        <translation>Anderer Fehler.</translation>
-    </message>
-    <message>
-        <source>unknow error: </source>
-        <translation>unbekannter Fehler: </translation>
-    </message>
-    <message>
-        <source>Firmware check failed.</source>
-        <translation>Firmwareprüfung fehlgeschlagen.</translation>
-    </message>
-    <message>
-        <source>Status Code: %1</source>
-        <translation>Statuscode: %1</translation>
-    </message>
-    <message>
-        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
-        <translation>Kein DFU-Gerät im Laufzeitmodus gefunden! Vermutlich ist das Gerät im falschen Zustand.</translation>
-    </message>
-    <message>
-        <source>Activating DFU mode for the device failed!</source>
-        <translation>Aktivieren des DFU-Modus für das Gerät fehlgeschlagen!</translation>
-    </message>
-    <message>
-        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
-        <translation>Kein DFU-Gerät im DFU-Modus gefunden! Vermutlich ist das Gerät im falschen Zustand.</translation>
     </message>
 </context>
 </TS>

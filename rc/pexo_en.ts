@@ -63,6 +63,21 @@
     </message>
 </context>
 <context>
+    <name>CAccessCtrlKeyDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CPexoMainWindow</name>
     <message>
         <source>Quilmoran Flash Tool </source>
@@ -243,6 +258,33 @@
     </message>
 </context>
 <context>
+    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
+    <message>
+        <source>Set Reset All PINs Authorization Key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs authorization key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NAccessCtrl::CAccessCtrlBase</name>
     <message>
         <source>No Access</source>
@@ -254,6 +296,83 @@
     </message>
     <message>
         <source>Pin level change failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlChangePin</name>
+    <message>
+        <source>Change PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
+    <message>
+        <source>Disable Access Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control disable succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control disable failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
+    <message>
+        <source>Enable Access Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control enable succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control enable failed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -277,6 +396,64 @@
     </message>
     <message>
         <source>Login failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogout</name>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlMenu</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable access control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable access control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get reset all PINs request key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set reset all PINs authorization key</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -312,9 +489,326 @@
     </message>
 </context>
 <context>
+    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
+    <message>
+        <source>Get Reset All PINs Request Key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs request key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get request key failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
+    <message>
+        <source>Reset all PINs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NDeviceConnection::CDeviceConnectionThread</name>
     <message>
         <source>auto detect</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NDownloadHandler::CDownloadHandlerIf</name>
+    <message>
+        <source>Request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please, click OK when all possibly active IGXT connections have been released and the %1 has been stopped (it&apos;s power supply has been switched off)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No access rules are known for %1: it cannot be switched to its bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error sending command %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Probably, device is in wrong state. Put device to manual and try again!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disconnecting device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open port for bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trying to open port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No available port found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resetting %1 in %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting to bootloader of %1 in %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting to bootloader of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please, restart the %1 now, or press &quot;Cancel&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading device information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 compatible devices.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select device for installation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error selecting device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not allocate enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open flash file for reading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flashing device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not flash device, because a timeout occured after %1% completion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not flash device, because an error occured</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device has been successfully flashed. Please, check all configuration data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading transfer information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong device!
+File is %1
+Connected to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong hardware version!
+File has %1.%2.%3.%4
+Connected to %5.%6.%7.%8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has been selected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected file is not a bootloader! Currently installed QUILMORAN Bootloader Updater accepts bootloader files, only!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you really want to install bootloader version %1.%2.%3.%4?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected software unknown! Neither bootloader or QUILMORAN Bootloader Updater!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format of the selected file unknown!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected file is a bootloader! For a bootloader update, install QUILMORAN Bootloader Updater, first!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You don&apos;t have the required access level to flash this file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4, again?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you really want to update QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you really want to downgrade QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activating Download session failed! Probably, device is in wrong state.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bootloader supports unknown upgrader type!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Probably, PEXO version is too old!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erasing flash...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erasing flash failed! Device returns error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloading firmware...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparation of download failed! Invalid address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error during reading file occured! Error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error occured during downloading of the firmware.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset device...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reconnect to device...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error occured during reconnect to bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Boot Loader corrupted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware corrupted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknow error: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware check failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activating DFU mode for the device failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1076,500 +1570,6 @@ Germany</source>
     <message>
         <source>error</source>
         <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CAccessCtrlKeyDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Serial number</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
-    <message>
-        <source>Set Reset All PINs Authorization Key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs authorization key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlChangePin</name>
-    <message>
-        <source>Change PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Change PIN succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Change PIN failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
-    <message>
-        <source>Disable Access Control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control disable succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control disable failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
-    <message>
-        <source>Enable Access Control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control enable succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Access control enable failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlLogout</name>
-    <message>
-        <source>Logout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Logout succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Logout failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlMenu</name>
-    <message>
-        <source>Login</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Logout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Change PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disable access control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Enable access control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Get reset all PINs request key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Set reset all PINs authorization key</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
-    <message>
-        <source>Get Reset All PINs Request Key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs request key</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Get request key failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
-    <message>
-        <source>Reset all PINs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Master PIN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs succeeded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset all PINs failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NDownloadHandler::CDownloadHandlerIf</name>
-    <message>
-        <source>Request</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, click OK when all possibly active IGXT connections have been released and the %1 has been stopped (it&apos;s power supply has been switched off)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No access rules are known for %1: it cannot be switched to its bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error sending command %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Probably, device is in wrong state. Put device to manual and try again!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wait...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disconnecting device</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open port for bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Trying to open port</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No available port found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resetting %1 in %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to bootloader of %1 in %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to bootloader of %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, restart the %1 now, or press &quot;Cancel&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reading device information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 compatible devices.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select device for installation.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error selecting device.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not allocate enough memory</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparing download</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open flash file for reading</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flashing device</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Timeout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not flash device, because a timeout occured after %1% completion</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not flash device, because an error occured</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device has been successfully flashed. Please, check all configuration data.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reading transfer information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wrong device!
-File is %1
-Connected to %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wrong hardware version!
-File has %1.%2.%3.%4
-Connected to %5.%6.%7.%8</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 has been selected.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Selected file is not a bootloader! Currently installed QUILMORAN Bootloader Updater accepts bootloader files, only!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you really want to install bootloader version %1.%2.%3.%4?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connected software unknown! Neither bootloader or QUILMORAN Bootloader Updater!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Format of the selected file unknown!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Selected file is a bootloader! For a bootloader update, install QUILMORAN Bootloader Updater, first!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>You don&apos;t have the required access level to flash this file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4, again?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you really want to update QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you really want to downgrade QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Activating Download session failed! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bootloader supports unknown upgrader type!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Probably, PEXO version is too old!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing flash...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing flash failed! Device returns error.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Downloading firmware...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparation of download failed! Invalid address.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error during reading file occured! Error: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error occured during downloading of the firmware.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset device...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reconnect to device...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error occured during reconnect to bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Boot Loader corrupted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware corrupted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Other error.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>unknow error: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware check failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Status Code: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Activating DFU mode for the device failed!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
