@@ -4,6 +4,7 @@
 // its window from a script, and records what it saw.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,10 +77,15 @@ protected:
         oFile.write(a_oText);
     }
 
+    // The port selection becomes the auto-detect text once the first port
+    // list has arrived, which may or may not happen before a short run
+    // quits: it is left out of the comparison.
     QByteArray settings()
     {
         QFile oFile(m_oRoot + "/" + SETTINGS);
-        return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray("(none)");
+        if (!oFile.open(QIODevice::ReadOnly))
+            return QByteArray("(none)");
+        return QString::fromUtf8(oFile.readAll()).replace(QRegularExpression("PortSelection=[^\n]*\n"), "PortSelection=\n").toUtf8();
     }
 
     SRun run(const QString& a_oScript, const QStringList& a_oArguments = {}, bool a_bOldQt = false,
@@ -167,11 +173,11 @@ TEST_F(ProgramTest, StartAndQuitByTheAction)
               QStringList({read("label_5", "QLabel", "Path"), read("StatusCodeDfuDevice", "QLabel", "Status Code: 0", true, false),
                            read("pushButtonFlash", "QPushButton", "Flash", false),
                            read("spinBoxResetDelay", "QSpinBox", "1000", true, false)}));
-    // Clamped timings, the views and the port as stored, "Language" untouched.
+    // Clamped timings and the views as stored, "Language" untouched (the port
+    // is left out: see settings()).
     QByteArray oExpected = settingsText("Language=31\n", "", "ResetDelay=1000\nTimeToWaitBeforePexo=2000\n"
                                                               "TimeToWaitForPexo=300000\n");
     oExpected.replace("ExtendedViewFileInformation=false", "ExtendedViewFileInformation=true");
-    oExpected.replace("PortSelection=\n", "PortSelection=/dev/ttyS9\n");
     EXPECT_EQ(settings(), oExpected);
 }
 
