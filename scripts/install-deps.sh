@@ -7,7 +7,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev
   qttools5-dev-tools qt5-assistant libqt5help5 libusb-1.0-0-dev xvfb xauth
   socat umockdev libumockdev-dev cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev fonts-dejavu-core libqt5network5 qttranslations5-l10n
 )
 
 missing=()

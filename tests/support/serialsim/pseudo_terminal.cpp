@@ -25,20 +25,38 @@ CPseudoTerminal::CPseudoTerminal()
         ::close(iMaster);
         return;
     }
+    m_iHeldSlave = ::open(acName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    m_iMaster = iMaster;
+    m_sSlavePath = acName;
+    makeRaw();
+}
+
+CPseudoTerminal::CPseudoTerminal(int a_iGivenMaster)
+    : m_bOwnsMaster(false)
+{
+    char acName[128] = {};
+    if (a_iGivenMaster < 0 || ::ptsname_r(a_iGivenMaster, acName, sizeof acName) != 0)
+        return;
+    // The held slave is the pty's own node, not the owner's alias for it.
+    m_iHeldSlave = ::open(acName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    m_iMaster = a_iGivenMaster;
+    m_sSlavePath = acName;
+    makeRaw();
+}
+
+void CPseudoTerminal::makeRaw()
+{
     // The master's line settings are the slave's: make the line raw.
     termios2 oSettings {};
-    if (::ioctl(iMaster, TCGETS2, &oSettings) == 0)
+    if (::ioctl(m_iMaster, TCGETS2, &oSettings) == 0)
     {
         oSettings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
         oSettings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         oSettings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
         oSettings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
         oSettings.c_cflag |= CS8;
-        ::ioctl(iMaster, TCSETS2, &oSettings);
+        ::ioctl(m_iMaster, TCSETS2, &oSettings);
     }
-    m_iHeldSlave = ::open(acName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    m_iMaster = iMaster;
-    m_sSlavePath = acName;
 }
 
 CPseudoTerminal::~CPseudoTerminal()
@@ -102,7 +120,7 @@ void CPseudoTerminal::hangUp()
 {
     if (m_iHeldSlave >= 0)
         ::close(m_iHeldSlave);
-    if (m_iMaster >= 0)
+    if (m_iMaster >= 0 && m_bOwnsMaster)
         ::close(m_iMaster);
     m_iHeldSlave = -1;
     m_iMaster = -1;

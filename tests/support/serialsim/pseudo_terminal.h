@@ -20,6 +20,10 @@ class CPseudoTerminal
 {
 public:
     CPseudoTerminal();
+    // Plays on a master opened elsewhere (a umockdev tty node's pty, from
+    // umockdev_testbed_get_dev_fd): it is made raw like an own one, but
+    // hangUp() leaves it open, as its owner closes it.
+    explicit CPseudoTerminal(int a_iGivenMaster);
     ~CPseudoTerminal();
     CPseudoTerminal(const CPseudoTerminal&) = delete;
     CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
@@ -44,8 +48,11 @@ public:
     void hangUp();
 
 private:
+    void makeRaw();
+
     int m_iMaster = -1;
     int m_iHeldSlave = -1;
+    bool m_bOwnsMaster = true;
     std::string m_sSlavePath;
 };
 

@@ -46,6 +46,17 @@ bool waitUntil(const std::function<bool()>& a_roCondition, std::uint32_t a_ui32T
 
 CSimulatedDevice::CSimulatedDevice()
 {
+    start();
+}
+
+CSimulatedDevice::CSimulatedDevice(int a_iGivenMaster)
+    : m_oPty(a_iGivenMaster)
+{
+    start();
+}
+
+void CSimulatedDevice::start()
+{
     if (!m_oPty.isValid() || ::pipe2(m_aiWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_oThread = std::thread([this] { run(); });

@@ -69,6 +69,9 @@ public:
     static constexpr std::uint32_t CHANNEL_COUNT = 3;
 
     CSimulatedDevice();
+    // Plays on a pty master opened elsewhere (see CPseudoTerminal); the
+    // program then opens the owner's node for it, not portPath().
+    explicit CSimulatedDevice(int a_iGivenMaster);
     ~CSimulatedDevice();
     CSimulatedDevice(const CSimulatedDevice&) = delete;
     CSimulatedDevice& operator=(const CSimulatedDevice&) = delete;
@@ -131,6 +134,7 @@ public:
                       SRecordedFrame* a_poFound = nullptr) const;
 
 private:
+    void start();
     void run();
     void handleByte(std::uint8_t a_ui8Byte);
     void handleFrame(const TFrame& a_roFrame);

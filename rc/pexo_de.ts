@@ -1,0 +1,779 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>About Quilmoran Flash Tool</source>
+        <translation>Über Quilmoran Flash Tool</translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation>Quilmoran Flash Tool</translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
+        <translation>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Deutschland</translation>
+    </message>
+    <message>
+        <source>Version: n/a</source>
+        <translation>Version: n/v</translation>
+    </message>
+    <message>
+        <source>Revision: n/a</source>
+        <translation>Revision: n/v</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>Webseite</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation>E-Mail</translation>
+    </message>
+</context>
+<context>
+    <name>CPexoMainWindow</name>
+    <message>
+        <source>Quilmoran Flash Tool </source>
+        <translation>Quilmoran Flash Tool </translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information</source>
+        <translation>QUILMORAN Dateiinformationen</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/v</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Hardware Version</source>
+        <translation>Hardwareversion</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>Prüfsumme</translation>
+    </message>
+    <message>
+        <source>Flash Start Address</source>
+        <translation>Flash-Startadresse</translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information - Extended View</source>
+        <translation>QUILMORAN Dateiinformationen - Erweiterte Ansicht</translation>
+    </message>
+    <message>
+        <source>Binary Start Address</source>
+        <translation>Binär-Startadresse</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Offset to next Header</source>
+        <translation>Offset zum nächsten Header</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Connection - Extended Settings</source>
+        <translation>Verbindung - Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>Reset Delay</source>
+        <translation>Reset-Verzögerung</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Update Request Timeout</source>
+        <translation>Timeout Update-Anforderung</translation>
+    </message>
+    <message>
+        <source>Start Timeout</source>
+        <translation>Start-Timeout</translation>
+    </message>
+    <message>
+        <source>Set to Defaults</source>
+        <translation>Auf Standardwerte setzen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Flashen</translation>
+    </message>
+</context>
+<context>
+    <name>CSelectLanguageDialog</name>
+    <message>
+        <source>Select Language</source>
+        <translation>Sprache wählen</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+</context>
+<context>
+    <name>CSupportedDevicesDialog</name>
+    <message>
+        <source>Supported Devices</source>
+        <translation>Unterstützte Geräte</translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation>Quilmoran Flash Tool</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeAccessLevelDialog</name>
+    <message>
+        <source>Change Access Level</source>
+        <translation>Zugriffsebene ändern</translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <translation>Zugriffsebene</translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation>Nur lesen</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Advanced Service</source>
+        <translation>Erweiterter Service</translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation>Werk</translation>
+    </message>
+    <message>
+        <source>Development</source>
+        <translation>Entwicklung</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+</context>
+<context>
+    <name>NDeviceConnection::CDeviceConnectionThread</name>
+    <message>
+        <source>auto detect</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NHelp::CHelpViewer</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>No help available. The help collection file &quot;%1&quot; is missing.</source>
+        <translation>Keine Hilfe verfügbar. Die Hilfesammlung &quot;%1&quot; fehlt.</translation>
+    </message>
+    <message>
+        <source>Error %1 while running the help viewer (assistant).</source>
+        <translation>Fehler %1 beim Ausführen des Hilfebetrachters (assistant).</translation>
+    </message>
+</context>
+<context>
+    <name>NIgxt::CDeviceID</name>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>IGX3+ 3x1.06</source>
+        <translation>IGX3+ 3x1.06</translation>
+    </message>
+    <message>
+        <source>IGX3+ 3x1.12</source>
+        <translation>IGX3+ 3x1.12</translation>
+    </message>
+    <message>
+        <source>IGX3+ 3xx.xx IGX3+ UNDETERMINED</source>
+        <translation>IGX3+ 3xx.xx IGX3+ UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX3 3x1.06</source>
+        <translation>IGX3 3x1.06</translation>
+    </message>
+    <message>
+        <source>IGX3 3x1.12</source>
+        <translation>IGX3 3x1.12</translation>
+    </message>
+    <message>
+        <source>IGX3 3xx.xx UNDETERMINED</source>
+        <translation>IGX3 3xx.xx UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16 Ventria</source>
+        <translation>IGX4 4x2.16 Ventria</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.12 Ventria</source>
+        <translation>IGX4 4x2.12 Ventria</translation>
+    </message>
+    <message>
+        <source>IGX4 4x1.08 Ventria</source>
+        <translation>IGX4 4x1.08 Ventria</translation>
+    </message>
+    <message>
+        <source>IGX4 4xx.xx Ventria UNDETERMINED</source>
+        <translation>IGX4 4xx.xx Ventria UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16</source>
+        <translation>IGX4 4x2.16</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.12</source>
+        <translation>IGX4 4x2.12</translation>
+    </message>
+    <message>
+        <source>IGX4 4x1.08</source>
+        <translation>IGX4 4x1.08</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16 ZS</source>
+        <translation>IGX4 4x2.16 ZS</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16 HE</source>
+        <translation>IGX4 4x2.16 HE</translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.12 HE</source>
+        <translation>IGX4 4x2.12 HE</translation>
+    </message>
+    <message>
+        <source>IGX4 4x1.08 HE</source>
+        <translation>IGX4 4x1.08 HE</translation>
+    </message>
+    <message>
+        <source>IGX4 4xx.xx UNDETERMINED</source>
+        <translation>IGX4 4xx.xx UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX4+ 4x2.16</source>
+        <translation>IGX4+ 4x2.16</translation>
+    </message>
+    <message>
+        <source>IGX4+ 4x2.16 ZS</source>
+        <translation>IGX4+ 4x2.16 ZS</translation>
+    </message>
+    <message>
+        <source>IGX4+ 4xx.xx IGX4+ UNDETERMINED</source>
+        <translation>IGX4+ 4xx.xx IGX4+ UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX5 5x1.08 SE</source>
+        <translation>IGX5 5x1.08 SE</translation>
+    </message>
+    <message>
+        <source>IGX5-SE 5xx.xx IGX5-SE UNDETERMINED</source>
+        <translation>IGX5-SE 5xx.xx IGX5-SE UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.20 KESTA</source>
+        <translation>IGX5 5x2.20 KESTA</translation>
+    </message>
+    <message>
+        <source>IGX5 5xx.xx KESTA UNDETERMINED</source>
+        <translation>IGX5 5xx.xx KESTA UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.24</source>
+        <translation>IGX5 5x2.24</translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.20</source>
+        <translation>IGX5 5x2.20</translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.16</source>
+        <translation>IGX5 5x2.16</translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.16 ZS</source>
+        <translation>IGX5 5x2.16 ZS</translation>
+    </message>
+    <message>
+        <source>IGX5 5xx.xx UNDETERMINED</source>
+        <translation>IGX5 5xx.xx UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX5+ 5x2.24</source>
+        <translation>IGX5+ 5x2.24</translation>
+    </message>
+    <message>
+        <source>IGX5+ 5xx.xx IGX5+ UNDETERMINED</source>
+        <translation>IGX5+ 5xx.xx IGX5+ UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX6 6x2.24 KESTA</source>
+        <translation>IGX6 6x2.24 KESTA</translation>
+    </message>
+    <message>
+        <source>IGX6 6xx.xx KESTA UNDETERMINED</source>
+        <translation>IGX6 6xx.xx KESTA UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX6 6x2.24</source>
+        <translation>IGX6 6x2.24</translation>
+    </message>
+    <message>
+        <source>IGX6 6xx.xx UNDETERMINED</source>
+        <translation>IGX6 6xx.xx UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX6 6x2.24 MS</source>
+        <translation>IGX6 6x2.24 MS</translation>
+    </message>
+    <message>
+        <source>IGX6-MS 6xx.xx IGX6-MS UNDETERMINED</source>
+        <translation>IGX6-MS 6xx.xx IGX6-MS UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX8 852.24</source>
+        <translation>IGX8 852.24</translation>
+    </message>
+    <message>
+        <source>IGX8 852.16</source>
+        <translation>IGX8 852.16</translation>
+    </message>
+    <message>
+        <source>IGX8 851.12</source>
+        <translation>IGX8 851.12</translation>
+    </message>
+    <message>
+        <source>IGX8 85x.xx UNDETERMINED</source>
+        <translation>IGX8 85x.xx UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>IGX1 1x1.04</source>
+        <translation>IGX1 1x1.04</translation>
+    </message>
+    <message>
+        <source>IGX1 1x1.06</source>
+        <translation>IGX1 1x1.06</translation>
+    </message>
+    <message>
+        <source>IGX1 1x1.08</source>
+        <translation>IGX1 1x1.08</translation>
+    </message>
+    <message>
+        <source>IGX1 1xx.xx UNDETERMINED</source>
+        <translation>IGX1 1xx.xx UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>Trelin</source>
+        <translation>Trelin</translation>
+    </message>
+    <message>
+        <source>Trelin UNDETERMINED</source>
+        <translation>Trelin UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>Trelin3</source>
+        <translation>Trelin3</translation>
+    </message>
+    <message>
+        <source>Trelin3 UNDETERMINED</source>
+        <translation>Trelin3 UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>Rotavo300</source>
+        <translation>Rotavo300</translation>
+    </message>
+    <message>
+        <source>Rotavo UNDETERMINED</source>
+        <translation>Rotavo UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>Noxel</source>
+        <translation>Noxel</translation>
+    </message>
+    <message>
+        <source>Noxa UNDETERMINED</source>
+        <translation>Noxa UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>SKARN-DC ESP</source>
+        <translation>SKARN-DC ESP</translation>
+    </message>
+    <message>
+        <source>SKARN-DC ESP UNDETERMINED</source>
+        <translation>SKARN-DC ESP UNDETERMINED</translation>
+    </message>
+    <message>
+        <source>SKARN-DC COP</source>
+        <translation>SKARN-DC COP</translation>
+    </message>
+    <message>
+        <source>SKARN-DC COP UNDETERMINED</source>
+        <translation>SKARN-DC COP UNDETERMINED</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CAboutDialog</name>
+    <message>
+        <source>Version: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1</source>
+        <translation>Revision: %1</translation>
+    </message>
+    <message>
+        <source>QUILMORAN Engine Controls GmbH
+
+Musterstrasse 12
+12345 Beispielstadt
+
+Germany</source>
+        <translation>QUILMORAN Engine Controls GmbH
+
+Musterstraße 12
+12345 Beispielstadt
+
+Deutschland</translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;https://www.quilmoran.example&quot;&gt;www.quilmoran.example&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;https://www.quilmoran.example&quot;&gt;www.quilmoran.example&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>support@quilmoran.example</source>
+        <translation>support@quilmoran.example</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CAccessLevel</name>
+    <message>
+        <source>READ ONLY</source>
+        <translation>NUR LESEN</translation>
+    </message>
+    <message>
+        <source>CUSTOMER</source>
+        <translation>KUNDE</translation>
+    </message>
+    <message>
+        <source>SERVICE</source>
+        <translation>SERVICE</translation>
+    </message>
+    <message>
+        <source>ADV. SERVICE</source>
+        <translation>ERW. SERVICE</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>UNBEKANNT</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CChangeAccessLevelDialog</name>
+    <message>
+        <source>Incorrect Password</source>
+        <translation>Falsches Passwort</translation>
+    </message>
+    <message>
+        <source>You didn&apos;t enter the correct password for the chosen access level. Thus the access level remains unchanged.</source>
+        <translation>Sie haben nicht das richtige Passwort für die gewählte Zugriffsebene eingegeben. Die Zugriffsebene bleibt daher unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CGlobal</name>
+    <message>
+        <source>Debug Build %1</source>
+        <translation>Debug-Build %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>The Quilmoran Flash Tool install path &quot;%1&quot; does not exist or is not readable. Please reinstall the application.</source>
+        <translation>Der Installationspfad &quot;%1&quot; des Quilmoran Flash Tool existiert nicht oder ist nicht lesbar. Bitte installieren Sie die Anwendung neu.</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CPexoMainWindow</name>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Öffnen...</translation>
+    </message>
+    <message>
+        <source>Open flash file</source>
+        <translation>Flash-Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Write Header</source>
+        <translation>Header &amp;schreiben</translation>
+    </message>
+    <message>
+        <source>Write header to flash file</source>
+        <translation>Header in die Flash-Datei schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Change Access Level</source>
+        <translation>Zugriffsebene ä&amp;ndern</translation>
+    </message>
+    <message>
+        <source>Change access level to flash device.</source>
+        <translation>Zugriffsebene zum Flashen des Geräts ändern.</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Quit Quilmoran Flash Tool</source>
+        <translation>Quilmoran Flash Tool beenden</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Strg+Q</translation>
+    </message>
+    <message>
+        <source>&amp;Extended file information view</source>
+        <translation>&amp;Erweiterte Dateiinformationen</translation>
+    </message>
+    <message>
+        <source>Check to show extended QUILMORAN file information; uncheck to display only short view.</source>
+        <translation>Anhaken, um die erweiterten QUILMORAN Dateiinformationen zu zeigen; abhaken, um nur die kurze Ansicht zu zeigen.</translation>
+    </message>
+    <message>
+        <source>&amp;Extended connection settings</source>
+        <translation>Erweiterte &amp;Verbindungseinstellungen</translation>
+    </message>
+    <message>
+        <source>Check to show extended connection settings; uncheck to display only short view.</source>
+        <translation>Anhaken, um die erweiterten Verbindungseinstellungen zu zeigen; abhaken, um nur die kurze Ansicht zu zeigen.</translation>
+    </message>
+    <message>
+        <source>&amp;Reload file</source>
+        <translation>Datei neu &amp;laden</translation>
+    </message>
+    <message>
+        <source>Reload file information</source>
+        <translation>Dateiinformationen neu laden</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+    <message>
+        <source>&amp;Flash device</source>
+        <translation>Gerät &amp;flashen</translation>
+    </message>
+    <message>
+        <source>Flash device with selected file</source>
+        <translation>Gerät mit der gewählten Datei flashen</translation>
+    </message>
+    <message>
+        <source>&amp;Search devices</source>
+        <translation>Geräte &amp;suchen</translation>
+    </message>
+    <message>
+        <source>Search devices</source>
+        <translation>Geräte suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Sprache</translation>
+    </message>
+    <message>
+        <source>Change the language used by Quilmoran Flash Tool</source>
+        <translation>Die Sprache von Quilmoran Flash Tool ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Show help for Quilmoran Flash Tool</source>
+        <translation>Hilfe zu Quilmoran Flash Tool anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;About Quilmoran Flash Tool</source>
+        <translation>Ü&amp;ber Quilmoran Flash Tool</translation>
+    </message>
+    <message>
+        <source>Show information about Quilmoran Flash Tool</source>
+        <translation>Informationen über Quilmoran Flash Tool anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Gerät</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation>Statuscode: %1</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CSelectLanguageDialog</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The selected language will be used when the program is started the next time.</source>
+        <translation>Die gewählte Sprache wird beim nächsten Start des Programms verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CSupportedDevicesDialog</name>
+    <message>
+        <source>Quilmoran Flash Tool Version %1 Revision %2</source>
+        <translation>Quilmoran Flash Tool Version %1 Revision %2</translation>
+    </message>
+    <message>
+        <source>Ignition Controller</source>
+        <translation>Zündsteuergerät</translation>
+    </message>
+    <message>
+        <source>Stepper Motor Driver</source>
+        <translation>Schrittmotortreiber</translation>
+    </message>
+    <message>
+        <source>Speed Governor</source>
+        <translation>Drehzahlregler</translation>
+    </message>
+    <message>
+        <source>Emission Controller</source>
+        <translation>Abgassteuergerät</translation>
+    </message>
+    <message>
+        <source>SKARN Throttle Body</source>
+        <translation>SKARN Drosselklappe</translation>
+    </message>
+</context>
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Executable &apos;%1&apos; requires Qt %2, found Qt %3.</source>
+        <translation>Das Programm &apos;%1&apos; benötigt Qt %2, gefunden wurde Qt %3.</translation>
+    </message>
+    <message>
+        <source>Incompatible Qt Library Error</source>
+        <translation>Inkompatible Qt-Bibliothek</translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>not available</source>
+        <translation>nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>%1:%2:%3.%4</source>
+        <comment>time format hours, minutes, seconds (hours are formatted using the locale&apos;s group separator, i.e. 12.345.678 or 12,345,678)</comment>
+        <translation>%1:%2:%3,%4</translation>
+    </message>
+    <message>
+        <source>BTDC</source>
+        <translation>vOT</translation>
+    </message>
+    <message>
+        <source>ADV</source>
+        <translation>FRÜH</translation>
+    </message>
+    <message>
+        <source>ATDC</source>
+        <translation>nOT</translation>
+    </message>
+    <message>
+        <source>RET</source>
+        <translation>SPÄT</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
+        <translation>Fehler</translation>
+    </message>
+</context>
+</TS>

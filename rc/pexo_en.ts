@@ -1,0 +1,774 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>About Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2026 QUILMORAN Engine Controls GmbH, Germany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version: n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revision: n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPexoMainWindow</name>
+    <message>
+        <source>Quilmoran Flash Tool </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash Start Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN File Information - Extended View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Binary Start Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset to next Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection - Extended Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Delay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update Request Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set to Defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSelectLanguageDialog</name>
+    <message>
+        <source>Select Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSupportedDevicesDialog</name>
+    <message>
+        <source>Supported Devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChangeAccessLevelDialog</name>
+    <message>
+        <source>Change Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Development</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NDeviceConnection::CDeviceConnectionThread</name>
+    <message>
+        <source>auto detect</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NHelp::CHelpViewer</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No help available. The help collection file &quot;%1&quot; is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error %1 while running the help viewer (assistant).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NIgxt::CDeviceID</name>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX3+ 3x1.06</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX3+ 3x1.12</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX3+ 3xx.xx IGX3+ UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX3 3x1.06</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX3 3x1.12</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX3 3xx.xx UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16 Ventria</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.12 Ventria</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x1.08 Ventria</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4xx.xx Ventria UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.12</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x1.08</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16 ZS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.16 HE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x2.12 HE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4x1.08 HE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4 4xx.xx UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4+ 4x2.16</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4+ 4x2.16 ZS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX4+ 4xx.xx IGX4+ UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5x1.08 SE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5-SE 5xx.xx IGX5-SE UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.20 KESTA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5xx.xx KESTA UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.24</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.20</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.16</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5x2.16 ZS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5 5xx.xx UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5+ 5x2.24</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX5+ 5xx.xx IGX5+ UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX6 6x2.24 KESTA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX6 6xx.xx KESTA UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX6 6x2.24</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX6 6xx.xx UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX6 6x2.24 MS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX6-MS 6xx.xx IGX6-MS UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX8 852.24</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX8 852.16</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX8 851.12</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX8 85x.xx UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX1 1x1.04</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX1 1x1.06</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX1 1x1.08</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX1 1xx.xx UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trelin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trelin UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trelin3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trelin3 UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotavo300</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotavo UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Noxel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Noxa UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SKARN-DC ESP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SKARN-DC ESP UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SKARN-DC COP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SKARN-DC COP UNDETERMINED</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CAboutDialog</name>
+    <message>
+        <source>Version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revision: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN Engine Controls GmbH
+
+Musterstrasse 12
+12345 Beispielstadt
+
+Germany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;https://www.quilmoran.example&quot;&gt;www.quilmoran.example&lt;/a&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>support@quilmoran.example</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CAccessLevel</name>
+    <message>
+        <source>READ ONLY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CUSTOMER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SERVICE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADV. SERVICE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CChangeAccessLevelDialog</name>
+    <message>
+        <source>Incorrect Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You didn&apos;t enter the correct password for the chosen access level. Thus the access level remains unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CGlobal</name>
+    <message>
+        <source>Debug Build %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Quilmoran Flash Tool install path &quot;%1&quot; does not exist or is not readable. Please reinstall the application.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CPexoMainWindow</name>
+    <message>
+        <source>&amp;Open...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open flash file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Write Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write header to flash file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Change Access Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change access level to flash device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Extended file information view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check to show extended QUILMORAN file information; uncheck to display only short view.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Extended connection settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check to show extended connection settings; uncheck to display only short view.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Reload file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload file information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Flash device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash device with selected file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Search devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the language used by Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show help for Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show information about Quilmoran Flash Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CSelectLanguageDialog</name>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected language will be used when the program is started the next time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NPexo::CSupportedDevicesDialog</name>
+    <message>
+        <source>Quilmoran Flash Tool Version %1 Revision %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ignition Controller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stepper Motor Driver</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed Governor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Emission Controller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SKARN Throttle Body</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Executable &apos;%1&apos; requires Qt %2, found Qt %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incompatible Qt Library Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1:%2:%3.%4</source>
+        <comment>time format hours, minutes, seconds (hours are formatted using the locale&apos;s group separator, i.e. 12.345.678 or 12,345,678)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BTDC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ATDC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RET</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>error</source>
+        <comment>invalid temperature in formatTemperature (i.e. sensor failure)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,27 @@
+#ifndef QFT_PEXO_WINDOW_META_TYPES_H
+#define QFT_PEXO_WINDOW_META_TYPES_H
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "deviceconnection/device_connection_thread.h"
+
+// Port tables that the program registers with Qt; no signal carries them.
+typedef QMap<int, QString> TPortMap;
+typedef QList<int> TPortKeyList;
+
+namespace NPexo
+{
+
+// Registers the program's type names with Qt's meta-type system: the ten
+// number names ("TInt8" ... "TFloat64") as aliases of the built-in types,
+// then "TPortList", "TPortMap", "TPortKeyList", "TDeviceList" and
+// "NDeviceConnection::CDeviceConnectionThread::EState". TPortList and
+// TDeviceList cross threads in queued signals. Call once, on the GUI thread,
+// before the main window is built.
+void registerMetaTypes();
+
+} // namespace NPexo
+
+#endif

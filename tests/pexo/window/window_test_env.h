@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// The process-wide set-up of the window tests, made once in main before any
+// settings store is opened: its own configuration and home directories, the
+// program's identity and meta-types, a fake help viewer first in PATH, a
+// known CUSTOMER password, and the settings object initialised.
+namespace NPexoTest {
+
+// The password the tests' settings store holds for CUSTOMER.
+extern const char* const CUSTOMER_TEST_PASSWORD;
+
+// The temporary directory of this process.
+QString tempPath();
+// The file the fake help viewer writes to: <log>.args, .stdin, .pid.
+QString assistantLog();
+// Reads the settings file of the program's store ("" when none).
+QByteArray settingsFile();
+
+// Called by main with the application object in place.
+void setUpProcess();
+
+} // namespace NPexoTest
