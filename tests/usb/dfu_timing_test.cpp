@@ -1,6 +1,8 @@
 // The two waits that follow the device's poll time-out, against a device
-// that stays busy and asks for the longest poll time-out there is (about
-// 4.7 hours): each operation has to give up at its own limit.
+// that stays busy: each operation has to give up at its own limit. The
+// erase's device asks for the longest poll time-out there is (about 4.7
+// hours); a block is never sent before the time the device named, so there
+// such a device counts as faulty.
 
 #include "dfu_fixture.h"
 
@@ -38,7 +40,7 @@ public:
 };
 
 // Accepts every host-to-device request and answers every status request
-// with dfuDNBUSY and the longest poll time-out, until an abort.
+// with dfuDNBUSY and pollTimeout, until an abort.
 class StuckDevice : public DfuDeviceFixture
 {
 protected:
@@ -54,7 +56,7 @@ protected:
                 return a_request.wLength;
             }
             const uint8_t state = aborted ? qx_usb::dfu::dfuIDLE : qx_usb::dfu::dfuDNBUSY;
-            const uint32_t poll = aborted ? 0 : LongestPollTimeout;
+            const uint32_t poll = aborted ? 0 : pollTimeout;
             const uint8_t reply[6] = {0, static_cast<uint8_t>(poll), static_cast<uint8_t>(poll >> 8),
                                       static_cast<uint8_t>(poll >> 16), state, 0};
             std::copy(reply, reply + 6, a_request.data());
@@ -62,6 +64,7 @@ protected:
         });
     }
     bool aborted = false;
+    uint32_t pollTimeout = LongestPollTimeout;
 };
 
 } // namespace
@@ -86,9 +89,10 @@ TEST_F(StuckDevice, EraseGivesUpAfterTenSeconds)
 TEST_F(StuckDevice, BlockIsSentAfterFiveSecondsAtTheLatest)
 {
     const uint8_t data[] = {0xAB};
+    pollTimeout = 1000;
     dfu().claimedUnit = 0;
     dfu().status.bState = qx_usb::dfu::dfuDNBUSY;
-    dfu().status.bwPollTimeout = LongestPollTimeout;
+    dfu().status.bwPollTimeout = pollTimeout;
     const uint64_t start = NPlatform::tickMs();
     EXPECT_EQ(dfu().downloadBlock(data, 1, 7), 6);
     const uint64_t elapsed = NPlatform::tickMs() - start;
@@ -98,4 +102,19 @@ TEST_F(StuckDevice, BlockIsSentAfterFiveSecondsAtTheLatest)
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent[sent.size() - 3], "0 DNLOAD 9 AB");
     EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuDNBUSY);
+}
+
+TEST_F(StuckDevice, BlockAfterAPollTimeOutOfHoursIsRefusedWithoutAskingTheDevice)
+{
+    const uint8_t data[] = {0xAB};
+    dfu().claimedUnit = 0;
+    dfu().status.bState = qx_usb::dfu::dfuDNBUSY;
+    for (const uint32_t poll : {qx_usb::dfu::DfuDevice::MaxPollTimeoutMs + 1, LongestPollTimeout})
+    {
+        dfu().status.bwPollTimeout = poll;
+        const uint64_t start = NPlatform::tickMs();
+        EXPECT_EQ(dfu().downloadBlock(data, 1, 7), -1) << poll;
+        EXPECT_LT(NPlatform::tickMs() - start, 1000u) << poll;
+        EXPECT_TRUE(takeTransfers().empty()) << poll;
+    }
 }

@@ -114,6 +114,10 @@ public:
 
     // The largest data block index downloadBlock accepts.
     static constexpr uint16_t MaxBlockIndex = 65533;
+    // The longest poll time-out a device may name: it is waited for in full
+    // (the device is never asked before), one above it makes the device
+    // count as faulty.
+    static constexpr uint32_t MaxPollTimeoutMs = 60000;
 
     QSharedPointer<qx_usb::interfaces::UsbDeviceIf> device;
     QSharedPointer<qx_usb::interfaces::UsbConfigurationIf> configuration;
@@ -147,8 +151,9 @@ private:
     // by an earlier download. Negative when the block must not go out.
     int prepareFirstBlock();
     // Before any later block: polls the status, within the block limit,
-    // until the device is back in dfuDNLOAD_IDLE. 0, or the failing status
-    // request's result.
+    // until the device is back in dfuDNLOAD_IDLE, each time after the whole
+    // poll time-out the device named. 0; -1 for a time-out above
+    // MaxPollTimeoutMs; or the failing status request's result.
     int waitForDownloadIdle(qx_usb::dfu::interfaces::UsbInterfaceUnitDfuIf& a_firmware);
 };
 

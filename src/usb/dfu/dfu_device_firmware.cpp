@@ -12,8 +12,6 @@
 #include "usb/interfaces/current_interface.h"
 #include "utilities/os_wrapper.h"
 
-#include <algorithm>
-
 namespace qx_usb
 {
 namespace dfu
@@ -201,13 +199,16 @@ int DfuDevice::prepareFirstBlock()
 int DfuDevice::waitForDownloadIdle(UsbInterfaceUnitDfuIf& a_firmware)
 {
     const uint64_t start = nowSeconds();
-    const uint64_t deadlineMs = (start + BlockLimitSeconds) * 1000;
     while (status.bState != dfuDNLOAD_IDLE && nowSeconds() < start + BlockLimitSeconds)
     {
-        // The block limit bounds the device's poll time-out.
-        const uint64_t nowMs = NPlatform::tickMs();
-        const uint64_t remainingMs = deadlineMs > nowMs ? deadlineMs - nowMs : 0;
-        NUtilities::sleep(static_cast<quint32>(std::min<uint64_t>(status.bwPollTimeout, remainingMs)));
+        // A device asked before the time it named may stall the request and
+        // fall into dfuERROR, so the whole time is waited; hours are not a
+        // time-out but a fault.
+        if (status.bwPollTimeout > MaxPollTimeoutMs)
+        {
+            return -1;
+        }
+        NUtilities::sleep(status.bwPollTimeout);
         const int result = a_firmware.getStatus(&status);
         if (result < 0)
         {

@@ -1,0 +1,221 @@
+// Finding the flashed device on USB, again and again: it leaves the bus and
+// comes back under a new address at every restart, in run-time or DFU mode.
+// Also the switch of a running device into DFU mode.
+#include "downloadhandler/download_handler_dfu.h"
+
+#include "usb/dfu/dfu_state.h"
+#include "usb/dfu/find_dfu_devices.h"
+#include "usb/libusb/libusb_host.h"
+#include "usb/libusb/usb_interface_fab_dfu.h"
+#include "usb/libusb/usb_interface_fab_std.h"
+#include "utilities/os_wrapper.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QWidget>
+
+namespace NDownloadHandler
+{
+
+namespace
+{
+
+constexpr quint8 DFU_PROTOCOL_RUNTIME = 1;
+constexpr quint8 DFU_PROTOCOL_DFU_MODE = 2;
+constexpr quint16 SCAN_LANGUAGE_ID = 0x0407;
+constexpr quint16 DFU_MODE_PAUSE_MS = 200;
+
+std::unique_ptr<qx_usb::interfaces::UsbInterfaceFabSet> makeFabSet()
+{
+    using qx_usb::interfaces::UsbInterfaceIfFab;
+    std::unique_ptr<qx_usb::interfaces::UsbInterfaceFabSet> poFabSet(
+        new qx_usb::interfaces::UsbInterfaceFabSet(QSharedPointer<UsbInterfaceIfFab>(
+            new qx_usb::libusb::UsbInteraceFabStd(qx_usb::interfaces::UsbInterfaceClassKey(0, 0)))));
+    poFabSet->add(QSharedPointer<UsbInterfaceIfFab>(new qx_usb::libusb::UsbInteraceFabDfu()));
+    return poFabSet;
+}
+
+bool isScanPort(const TDeviceInfo& a_roDeviceInfo)
+{
+    return a_roDeviceInfo.m_oPort.endsWith(QLatin1String("_SCAN"));
+}
+
+} // namespace
+
+int CDownloadHandlerDfu::findDfuDevice(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo,
+                                       quint8 a_ui8InterfaceProtocol, const QString& a_oLabel, int* a_piStopFlag,
+                                       int a_iAddressSource, quint16 a_ui16Passes, quint16 a_ui16PauseMs)
+{
+    return searchDevices(a_poParent, a_roDeviceInfo, a_ui8InterfaceProtocol, true, a_oLabel, a_piStopFlag,
+                         a_iAddressSource, a_ui16Passes, a_ui16PauseMs);
+}
+
+int CDownloadHandlerDfu::findDfuDeviceSimple(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo,
+                                             const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource,
+                                             quint16 a_ui16Passes, quint16 a_ui16PauseMs)
+{
+    return searchDevices(a_poParent, a_roDeviceInfo, DFU_PROTOCOL_RUNTIME, false, a_oLabel, a_piStopFlag,
+                         a_iAddressSource, a_ui16Passes, a_ui16PauseMs);
+}
+
+int CDownloadHandlerDfu::searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo,
+                                       quint8 a_ui8InterfaceProtocol, bool a_bCorrectState, const QString& a_oLabel,
+                                       int* a_piStopFlag, int a_iAddressSource, quint16 a_ui16Passes,
+                                       quint16 a_ui16PauseMs)
+{
+    // The expected device may be m_oDeviceInfo itself, which every pass
+    // resets.
+    const TDeviceInfo oExpected = a_roDeviceInfo;
+    const bool bScan = isScanPort(oExpected);
+
+    QProgressDialog oProgress(a_poParent);
+    oProgress.setWindowTitle(tr("Wait..."));
+    oProgress.setLabelText(tr("Connecting to %1").arg(a_oLabel));
+    oProgress.setMinimumDuration(2000);
+    oProgress.setWindowModality(Qt::ApplicationModal);
+    oProgress.setRange(0, 0);
+    oProgress.show();
+    if (a_poParent != nullptr)
+    {
+        a_poParent->setCursor(Qt::WaitCursor);
+    }
+
+    quint16 ui16PassesLeft = a_ui16Passes;
+    for (;;)
+    {
+        const EPassResult ePass = searchPass(oExpected, a_ui8InterfaceProtocol, a_bCorrectState, a_iAddressSource);
+        if (ePass == E_PASS_FOUND)
+        {
+            oProgress.close();
+            return 0;
+        }
+        QCoreApplication::processEvents();
+        if (oProgress.wasCanceled())
+        {
+            *a_piStopFlag = E_RESULT_CANCELED;
+        }
+        if (ePass == E_PASS_ABORT || ui16PassesLeft == 0)
+        {
+            return -1;
+        }
+        NUtilities::sleep(a_ui16PauseMs);
+        if (!bScan && --ui16PassesLeft == 0)
+        {
+            return -1;
+        }
+        if (*a_piStopFlag != 0)
+        {
+            return -1;
+        }
+    }
+}
+
+CDownloadHandlerDfu::EPassResult CDownloadHandlerDfu::searchPass(const TDeviceInfo& a_roExpected,
+                                                                  quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
+                                                                  int a_iAddressSource)
+{
+    m_poDfuDevice = nullptr;
+    m_oDeviceInfo = TDeviceInfo();
+    m_oDfuDeviceList.clear();
+    m_oUsbFilter.devicesFound.clear();
+
+    // A fresh host on fresh factories; the old host goes inside scan, so the
+    // old factories may go only after it.
+    std::unique_ptr<qx_usb::interfaces::UsbInterfaceFabSet> poFabSet = makeFabSet();
+    (void)m_oUsbFilter.scan(new qx_usb::libusb::LibUsbHost(poFabSet.get()), SCAN_LANGUAGE_ID);
+    m_poUsbFabSet.swap(poFabSet);
+    qx_usb::dfu::findDfuDevices(m_oUsbFilter, m_oDfuDeviceList);
+
+    const bool bScan = isScanPort(a_roExpected);
+    for (qx_usb::dfu::DfuDevice& roDevice : m_oDfuDeviceList)
+    {
+        if (roDevice.getInterfaceProtocol() != a_ui8InterfaceProtocol)
+        {
+            continue;
+        }
+        int iAddress = 0;
+        if (a_iAddressSource == E_ADDRESS_REGISTER)
+        {
+            if (a_bCorrectState && a_ui8InterfaceProtocol == DFU_PROTOCOL_DFU_MODE)
+            {
+                (void)roDevice.getFirmwareStatus();
+                if (roDevice.status.bState != qx_usb::dfu::dfuIDLE)
+                {
+                    (void)roDevice.clearErrorState();
+                    (void)roDevice.getFirmwareStatus();
+                }
+                iAddress = roDevice.getDeviceAddress();
+                if (iAddress < 0)
+                {
+                    qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device address register not read" << iAddress;
+                    return E_PASS_ABORT;
+                }
+            }
+        }
+        else if (a_iAddressSource == E_ADDRESS_BUS)
+        {
+            iAddress = roDevice.device->getBusAddress();
+        }
+        else
+        {
+            iAddress = roDevice.readDeviceAddressDescriptor();
+        }
+
+        if (roDevice.getInterfaceProtocol() != a_ui8InterfaceProtocol ||
+            (iAddress != a_roExpected.m_ui8UsbDeviceAddress && !bScan))
+        {
+            (void)roDevice.close();
+            continue;
+        }
+
+        m_poDfuDevice = &roDevice;
+        m_oDeviceInfo = a_roExpected;
+        if (bScan)
+        {
+            const quint8 ui8BusAddress = roDevice.device->getBusAddress();
+            m_oDeviceInfo.m_ui8UsbDeviceAddress = ui8BusAddress;
+            (void)roDevice.setDeviceAddress(ui8BusAddress);
+            m_oDeviceInfo.m_oPort = QStringLiteral("DFU_%1").arg(ui8BusAddress);
+        }
+        qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) found" << m_oDeviceInfo.m_oPort << "at bus address"
+                 << roDevice.device->getBusAddress();
+        return E_PASS_FOUND;
+    }
+    return E_PASS_NOT_FOUND;
+}
+
+int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo)
+{
+    int iResult = E_RESULT_OK;
+    if (findDfuDeviceSimple(a_poParent, a_roDeviceInfo, QString(), &iResult, E_ADDRESS_BUS, 1, 0) != 0)
+    {
+        QMessageBox::critical(a_poParent, tr("Error"),
+                              tr("No DFU device in runtime mode found! Probably, device is in wrong state."),
+                              QMessageBox::Ok);
+        return E_RESULT_FAILED;
+    }
+    const int iDetach = m_poDfuDevice->detach();
+    if (iDetach < 0)
+    {
+        QMessageBox::critical(a_poParent, tr("Error"), tr("Activating DFU mode for the device failed!"),
+                              QMessageBox::Ok);
+        return E_RESULT_FAILED;
+    }
+    qDebug() << "CDownloadHandlerDfu::activateDfuMode(.. ) detach" << iDetach;
+
+    const quint16 ui16Passes = static_cast<quint16>(
+        (static_cast<quint32>(m_iTimeToWaitForPexo) + static_cast<quint32>(m_iTimeToWaitBeforePexo)) / 200);
+    if (findDfuDevice(a_poParent, a_roDeviceInfo, DFU_PROTOCOL_DFU_MODE, QString(), &iResult, E_ADDRESS_REGISTER,
+                      ui16Passes, DFU_MODE_PAUSE_MS) != 0)
+    {
+        QMessageBox::critical(a_poParent, tr("Error"),
+                              tr("No DFU device in DFU mode found! Probably, device is in wrong state."),
+                              QMessageBox::Ok);
+        return E_RESULT_FAILED;
+    }
+    return iResult;
+}
+
+} // namespace NDownloadHandler
