@@ -303,11 +303,6 @@ void CPexoMainWindow::updateDeviceListView()
 {
 }
 
-// Flash sequence: written with the flash.
-void CPexoMainWindow::onActionFlash()
-{
-}
-
 // Header writer: written with the header writer.
 void CPexoMainWindow::onActionWriteHeader()
 {
