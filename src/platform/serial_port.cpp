@@ -91,6 +91,9 @@ bool CSerialPort::open(const char* a_pcName)
     struct stat oStat {};
     if (::fstat(iHandle, &oStat) != 0 || !S_ISCHR(oStat.st_mode) || ::isatty(iHandle) == 0)
         eError = E_ERROR_NOT_A_PORT;
+    // A port held by a QSerialPort: its lock file is taken.
+    else if (m_oLockFile.acquire(sPath) == CPortLockFile::E_RESULT_BUSY)
+        eError = E_ERROR_BUSY;
     // The lock keeps out other holders even where TIOCEXCL does not (root);
     // TIOCEXCL keeps out openers that do not lock.
     else if (::flock(iHandle, LOCK_EX | LOCK_NB) != 0)
@@ -100,6 +103,7 @@ bool CSerialPort::open(const char* a_pcName)
     if (eError != E_ERROR_NONE)
     {
         ::close(iHandle);
+        m_oLockFile.release();
         return fail(eError);
     }
 
@@ -121,6 +125,7 @@ void CSerialPort::close()
     (void)::ioctl(m_iHandle, TIOCNXCL);
     ::close(m_iHandle); // also drops the lock
     m_iHandle = -1;
+    m_oLockFile.release();
     m_bHungUp = false;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/port_lock_file.h"
+
 namespace NPlatform
 {
 
@@ -11,6 +13,10 @@ namespace NPlatform
 // stop bit, no flow control of any kind, DTR and RTS on where the port has
 // modem lines (pseudo-terminals have none; that is not an error). All input
 // and output is non-blocking; waiting for input goes through CWaitSet.
+//
+// Held exclusively three ways: flock and TIOCEXCL on the device, and the
+// port's lock file as Qt's QSerialPort takes it (CPortLockFile), so that a
+// QSerialPort and this class keep out of each other's ports, also as root.
 //
 // One thread uses a port at a time.
 class CSerialPort
@@ -89,6 +95,7 @@ private:
     void noteIoFailure(int a_iErrno);
 
     int m_iHandle = -1;
+    CPortLockFile m_oLockFile;
     bool m_bHungUp = false;
     EError m_eLastError = E_ERROR_NONE;
 };

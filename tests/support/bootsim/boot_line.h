@@ -22,7 +22,10 @@ struct SLineByte
     std::uint64_t m_ui64TimeUs = 0; // since the line was made
     bool m_bFromTool = false;       // false: sent by the boot program
     std::uint8_t m_ui8Byte = 0;
-    std::uint32_t m_ui32Rate = 0;   // line rate the tool had set, 0 unknown
+    // The line rate the tool's end had when the byte was written or read
+    // here (0 unknown). A tool that closes its port at once may have its
+    // old settings back by the time its last bytes are read.
+    std::uint32_t m_ui32Rate = 0;
 };
 
 // The boot program's end of the line: the pty master, with every byte in

@@ -51,6 +51,8 @@ public:
     UMockdevTestbed* m_poTestbed = nullptr;
     bool m_bMocked = false;
     std::vector<std::shared_ptr<CDeviceCore>> m_oDevices;
+    // tty nodes of serial adapters and their pass-through ioctl handlers.
+    std::vector<std::pair<std::string, UMockdevIoctlBase*>> m_oSerialNodes;
 
 private:
     struct CJob

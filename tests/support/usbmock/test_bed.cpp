@@ -720,6 +720,34 @@ void onClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* a_poClient, gpoi
     g_object_weak_ref(G_OBJECT(a_poClient), onClientGone, new CClosureData(*poData));
 }
 
+// A serial adapter's tty is a real pty behind the preload: every ioctl
+// goes to the pty itself.
+gboolean onPassThroughIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* a_poClient, gpointer)
+{
+    int iErrno = 0;
+    GError* poError = nullptr;
+    const int iResult = umockdev_ioctl_client_execute(a_poClient, &iErrno, &poError);
+    if (poError)
+    {
+        g_error_free(poError);
+        umockdev_ioctl_client_complete(a_poClient, -1, EIO);
+        return TRUE;
+    }
+    umockdev_ioctl_client_complete(a_poClient, iResult, iErrno);
+    return TRUE;
+}
+
+std::string udevText(const std::string& a_strText)
+{
+    std::string strOut = a_strText;
+    for (char& rcCharacter : strOut)
+    {
+        if (rcCharacter == ' ')
+            rcCharacter = '_';
+    }
+    return strOut;
+}
+
 } // namespace
 
 CBedState::~CBedState()
@@ -1040,6 +1068,16 @@ CUsbTestBed::~CUsbTestBed()
     UMockdevTestbed* poTestbed = nullptr;
     {
         std::lock_guard<std::mutex> oLock(m_poState->m_oMutex);
+        for (const auto& oNode : m_poState->m_oSerialNodes)
+        {
+            CUncheckedByTsan oUnchecked;
+            GError* poError = nullptr;
+            if (m_poState->m_poTestbed &&
+                !umockdev_testbed_detach_ioctl(m_poState->m_poTestbed, oNode.first.c_str(), &poError))
+                logError("detaching the ioctl handler", poError);
+            g_object_unref(oNode.second);
+        }
+        m_poState->m_oSerialNodes.clear();
         for (const std::shared_ptr<CDeviceCore>& poCore : m_poState->m_oDevices)
         {
             std::shared_ptr<CDeviceHandler> poHandler;
@@ -1192,6 +1230,83 @@ bool CUsbTestBed::scheduleUnplug(int a_iDevice, std::uint32_t a_ui32DelayMs)
 bool CUsbTestBed::waitForScheduled(std::uint32_t a_ui32TimeoutMs)
 {
     return m_poState->waitForScheduled(a_ui32TimeoutMs);
+}
+
+int CUsbTestBed::addSerialPort(int a_iDevice, const CSerialPortSettings& a_oPort)
+{
+    if (a_oPort.m_strName.empty() || a_oPort.m_strName.find('/') != std::string::npos)
+        return -1;
+    std::lock_guard<std::mutex> oLock(m_poState->m_oMutex);
+    std::shared_ptr<CDeviceCore> poCore = m_poState->deviceLocked(a_iDevice);
+    if (!poCore || !m_poState->m_poTestbed)
+        return -1;
+    std::string strDeviceSysPath;
+    std::uint8_t ui8Port = 0;
+    std::uint8_t ui8Bus = 0;
+    {
+        std::lock_guard<std::mutex> oCoreLock(poCore->m_oMutex);
+        if (!poCore->m_bPlugged)
+            return -1;
+        strDeviceSysPath = poCore->m_strSysPath;
+        ui8Bus = poCore->m_oSettings.m_ui8Bus;
+        ui8Port = poCore->m_oSettings.m_ui8Port;
+    }
+    const std::string strNode = "/dev/" + a_oPort.m_strName;
+    for (const auto& oNode : m_poState->m_oSerialNodes)
+    {
+        if (oNode.first == strNode)
+            return -1;
+    }
+
+    char acIds[16];
+    std::snprintf(acIds, sizeof acIds, "%04x", a_oPort.m_ui16VendorId);
+    const std::string strVendor = acIds;
+    std::snprintf(acIds, sizeof acIds, "%04x", a_oPort.m_ui16ProductId);
+    const std::string strProduct = acIds;
+    const std::string strInterface =
+        std::to_string(ui8Bus) + "-" + std::to_string(ui8Port) + ":1.0";
+    // Below the USB device, as the kernel's usb-serial drivers place it;
+    // strip the leading "/sys".
+    const std::string strSysPath = strDeviceSysPath.substr(4) + "/" + strInterface + "/" + a_oPort.m_strName +
+                                   "/tty/" + a_oPort.m_strName;
+    // Major 4: the preload's isatty() answers true only for that.
+    const unsigned uiMinor = 64 + static_cast<unsigned>(m_poState->m_oSerialNodes.size());
+    std::string strText;
+    strText += "P: " + strSysPath + "\n";
+    strText += "N: " + a_oPort.m_strName + "\n";
+    strText += "E: DEVNAME=" + strNode + "\n";
+    strText += "E: SUBSYSTEM=tty\n";
+    strText += "E: MAJOR=4\n";
+    strText += "E: MINOR=" + std::to_string(uiMinor) + "\n";
+    strText += "E: ID_BUS=usb\n";
+    strText += "E: ID_VENDOR=" + udevText(a_oPort.m_strManufacturer) + "\n";
+    strText += "E: ID_VENDOR_ID=" + strVendor + "\n";
+    strText += "E: ID_MODEL=" + udevText(a_oPort.m_strModel) + "\n";
+    strText += "E: ID_MODEL_ID=" + strProduct + "\n";
+    strText += "A: dev=4:" + std::to_string(uiMinor) + "\\n\n";
+
+    CUncheckedByTsan oUnchecked;
+    UMockdevIoctlBase* poIoctl = umockdev_ioctl_base_new();
+    g_signal_connect(poIoctl, "handle-ioctl", G_CALLBACK(onPassThroughIoctl), nullptr);
+    GError* poError = nullptr;
+    // Before the node exists, as for the USB nodes.
+    if (!umockdev_testbed_attach_ioctl(m_poState->m_poTestbed, strNode.c_str(), poIoctl, &poError))
+    {
+        logError("attaching the tty's ioctl handler", poError);
+        g_object_unref(poIoctl);
+        return -1;
+    }
+    if (!umockdev_testbed_add_from_string(m_poState->m_poTestbed, strText.c_str(), &poError))
+    {
+        logError("adding the tty", poError);
+        GError* poDetachError = nullptr;
+        if (!umockdev_testbed_detach_ioctl(m_poState->m_poTestbed, strNode.c_str(), &poDetachError))
+            logError("detaching the tty's ioctl handler", poDetachError);
+        g_object_unref(poIoctl);
+        return -1;
+    }
+    m_poState->m_oSerialNodes.emplace_back(strNode, poIoctl);
+    return umockdev_testbed_get_dev_fd(m_poState->m_poTestbed, strNode.c_str());
 }
 
 bool CUsbTestBed::isPlugged(int a_iDevice) const

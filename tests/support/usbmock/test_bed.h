@@ -37,6 +37,20 @@ struct CMockDeviceSettings
     std::map<std::uint8_t, std::string> m_oKernelDrivers;
 };
 
+// The tty of a USB serial adapter, as udev describes it; see
+// CUsbTestBed::addSerialPort.
+struct CSerialPortSettings
+{
+    // The node is /dev/<name>; QSerialPortInfo::portName gives the name.
+    std::string m_strName = "ttyUSB0";
+    // udev's ID_VENDOR (spaces written as "_"), which
+    // QSerialPortInfo::manufacturer shows.
+    std::string m_strManufacturer = "FTDI";
+    std::uint16_t m_ui16VendorId = 0x0403;
+    std::uint16_t m_ui16ProductId = 0x6001;
+    std::string m_strModel = "USB Serial";
+};
+
 // A umockdev test bed with USB devices that the real libusb enumerates,
 // opens and talks to; the usbdevfs requests of every open device node are
 // answered in process by the device's CDeviceHandler.
@@ -100,6 +114,14 @@ public:
     bool scheduleUnplug(int a_iDevice, std::uint32_t a_ui32DelayMs);
     // Waits until every scheduled plug and unplug has run; false on time-out.
     bool waitForScheduled(std::uint32_t a_ui32TimeoutMs);
+
+    // Adds the tty of a USB serial adapter below plugged device a_iDevice:
+    // it shows in QSerialPortInfo::availablePorts with the settings' ids,
+    // and its node is a pty whose ioctls (exclusive open, rates, byte
+    // counts) reach the real pty. Returns the pty's master for the test to
+    // play the device on (owned by the test bed: do not close it), or -1.
+    // The tty stays until the test bed goes.
+    int addSerialPort(int a_iDevice, const CSerialPortSettings& a_oPort);
 
     bool isPlugged(int a_iDevice) const;
     std::uint8_t deviceAddress(int a_iDevice) const;
