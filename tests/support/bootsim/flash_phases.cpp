@@ -1,0 +1,368 @@
+#include "bootsim/flash_phases.h"
+
+#include "bootsim/boot_line.h"
+#include "bootsim/boot_program.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace NBootSim
+{
+
+namespace
+{
+constexpr std::uint32_t MAGIC_QXTI = 0x51585449;
+constexpr std::uint32_t MAGIC_QXFP = 0x51584650;
+constexpr std::uint32_t MAGIC_QXFR = 0x51584652;
+constexpr std::size_t TRANSFER_INFO_LENGTH = 8;
+constexpr std::size_t PACKET_HEAD_LENGTH = 12;
+
+std::uint64_t nowMs()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::uint32_t be32(const std::uint8_t* a_pui8Data)
+{
+    return (std::uint32_t(a_pui8Data[0]) << 24) | (std::uint32_t(a_pui8Data[1]) << 16) |
+           (std::uint32_t(a_pui8Data[2]) << 8) | std::uint32_t(a_pui8Data[3]);
+}
+
+std::uint16_t be16(const std::uint8_t* a_pui8Data)
+{
+    return static_cast<std::uint16_t>((a_pui8Data[0] << 8) | a_pui8Data[1]);
+}
+
+void put32(std::vector<std::uint8_t>& a_roOut, std::uint32_t a_ui32Value)
+{
+    for (int iShift = 24; iShift >= 0; iShift -= 8)
+        a_roOut.push_back(static_cast<std::uint8_t>(a_ui32Value >> iShift));
+}
+
+// The boot program's own CRC-32 (reflected, 0xEDB88320), apart from the
+// program's.
+std::uint32_t crc32(const std::uint8_t* a_pui8Data, std::size_t a_uCount)
+{
+    std::uint32_t ui32Crc = 0xFFFFFFFFu;
+    for (std::size_t u = 0; u < a_uCount; ++u)
+    {
+        ui32Crc ^= a_pui8Data[u];
+        for (int iBit = 0; iBit < 8; ++iBit)
+            ui32Crc = (ui32Crc >> 1) ^ (0xEDB88320u & (0u - (ui32Crc & 1u)));
+    }
+    return ui32Crc ^ 0xFFFFFFFFu;
+}
+
+// The line time of a_uBytes at the tool's rate: ten bit times a byte.
+void pace(CBootLine& a_roLine, bool a_bPaced, std::size_t a_uBytes)
+{
+    const std::uint32_t ui32Rate = a_roLine.rate();
+    if (!a_bPaced || ui32Rate == 0 || a_uBytes == 0)
+        return;
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t(a_uBytes) * 10u * 1000000u / ui32Rate));
+}
+
+// Exactly a_uCount bytes, or fewer when the line was stopped.
+std::vector<std::uint8_t> readExact(CBootLine& a_roLine, std::size_t a_uCount, bool a_bPaced)
+{
+    std::vector<std::uint8_t> oBytes;
+    while (oBytes.size() < a_uCount && !a_roLine.isStopped())
+    {
+        const std::vector<std::uint8_t> oMore = a_roLine.read(a_uCount - oBytes.size(), 20);
+        pace(a_roLine, a_bPaced, oMore.size());
+        oBytes.insert(oBytes.end(), oMore.begin(), oMore.end());
+    }
+    return oBytes;
+}
+
+void writePaced(CBootLine& a_roLine, bool a_bPaced, const std::vector<std::uint8_t>& a_roBytes)
+{
+    if (!a_bPaced)
+    {
+        a_roLine.write(a_roBytes);
+        return;
+    }
+    for (std::size_t u = 0; u < a_roBytes.size(); u += 16)
+    {
+        const std::size_t uCount = std::min<std::size_t>(16, a_roBytes.size() - u);
+        pace(a_roLine, true, uCount);
+        a_roLine.write(std::vector<std::uint8_t>(a_roBytes.begin() + static_cast<long>(u),
+                                                 a_roBytes.begin() + static_cast<long>(u + uCount)));
+    }
+}
+
+class CWaitForKillsPhase : public CBootPhase
+{
+public:
+    explicit CWaitForKillsPhase(std::size_t a_uCount) : m_uCount(a_uCount) {}
+
+    EPhaseResult run(CBootLine& a_roLine, SBootSession&, std::mutex&) override
+    {
+        std::vector<std::uint8_t> oHeard;
+        std::size_t uKills = 0;
+        while (uKills < m_uCount && !a_roLine.isStopped())
+        {
+            const std::vector<std::uint8_t> oBytes = a_roLine.read(64, 10);
+            oHeard.insert(oHeard.end(), oBytes.begin(), oBytes.end());
+            long lAt = 0;
+            while ((lAt = findText(oHeard, "KILL")) >= 0)
+            {
+                ++uKills;
+                oHeard.erase(oHeard.begin(), oHeard.begin() + lAt + 4);
+            }
+            if (oHeard.size() > 3)
+                oHeard.erase(oHeard.begin(), oHeard.end() - 3);
+        }
+        return a_roLine.isStopped() ? E_PHASE_END : E_PHASE_NEXT;
+    }
+
+private:
+    std::size_t m_uCount;
+};
+class CTakeOverLinePhase : public CBootPhase
+{
+public:
+    CTakeOverLinePhase(std::function<bool()> a_oReady, std::function<void()> a_oHandOver)
+        : m_oReady(std::move(a_oReady)), m_oHandOver(std::move(a_oHandOver))
+    {
+    }
+
+    EPhaseResult run(CBootLine& a_roLine, SBootSession&, std::mutex&) override
+    {
+        // The line belongs to the firmware until then: nothing is read.
+        while (!m_oReady() && !a_roLine.isStopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (a_roLine.isStopped())
+            return E_PHASE_END;
+        m_oHandOver();
+        return E_PHASE_NEXT;
+    }
+
+private:
+    std::function<bool()> m_oReady;
+    std::function<void()> m_oHandOver;
+};
+} // namespace
+
+// The negotiation: the device's record, echoes and counter-offers, until the
+// tool sends back what the device sent last.
+class CTransferInfoPhase : public CBootPhase
+{
+public:
+    explicit CTransferInfoPhase(CFlashSession& a_roSession) : m_roSession(a_roSession) {}
+
+    EPhaseResult run(CBootLine& a_roLine, SBootSession&, std::mutex&) override
+    {
+        const SFlashOptions& roOptions = m_roSession.m_oOptions;
+        std::vector<std::uint8_t> oSent = roOptions.m_oTransferInfo;
+        if (roOptions.m_bSilentTransferInfo || oSent.size() != TRANSFER_INFO_LENGTH)
+        {
+            while (!a_roLine.isStopped())
+                (void)a_roLine.read(256, 10);
+            return E_PHASE_END;
+        }
+        writePaced(a_roLine, roOptions.m_bPaced, oSent);
+        bool bCounterAnswered = false;
+        while (!a_roLine.isStopped())
+        {
+            const std::vector<std::uint8_t> oAnswer = readExact(a_roLine, TRANSFER_INFO_LENGTH, roOptions.m_bPaced);
+            if (oAnswer.size() < TRANSFER_INFO_LENGTH)
+                break;
+            {
+                std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+                m_roSession.m_oRecord.m_oTransferInfoReceived.push_back(oAnswer);
+            }
+            if (oAnswer == oSent)
+            {
+                if (be32(oAnswer.data()) != MAGIC_QXTI)
+                {
+                    // Its bad record came back; now a good one.
+                    oSent = CFlashSession::transferInfo(8192, 0, 5);
+                    writePaced(a_roLine, roOptions.m_bPaced, oSent);
+                    continue;
+                }
+                std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+                m_roSession.m_oRecord.m_bAgreed = true;
+                m_roSession.m_oRecord.m_ui16BlockSize = be16(&oAnswer[4]);
+                m_roSession.m_oRecord.m_ui8BaudIndex = oAnswer[7];
+                return m_roSession.m_oRecord.m_ui16BlockSize > 16 ? E_PHASE_NEXT : E_PHASE_END;
+            }
+            // A counter-offer: the chosen answer, else the offer taken.
+            oSent = (!bCounterAnswered && roOptions.m_oCounterAnswer.size() == TRANSFER_INFO_LENGTH)
+                        ? roOptions.m_oCounterAnswer
+                        : oAnswer;
+            bCounterAnswered = true;
+            writePaced(a_roLine, roOptions.m_bPaced, oSent);
+        }
+        return E_PHASE_END;
+    }
+
+private:
+    CFlashSession& m_roSession;
+};
+
+// The rate switch, the first response and the packets.
+class CTransferPhase : public CBootPhase
+{
+public:
+    explicit CTransferPhase(CFlashSession& a_roSession) : m_roSession(a_roSession) {}
+
+    EPhaseResult run(CBootLine& a_roLine, SBootSession&, std::mutex&) override
+    {
+        const SFlashOptions& roOptions = m_roSession.m_oOptions;
+        std::uint16_t ui16BlockSize = 0;
+        std::uint32_t ui32Rate = 0;
+        {
+            std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+            ui16BlockSize = m_roSession.m_oRecord.m_ui16BlockSize;
+            ui32Rate = CFlashSession::rateOfIndex(m_roSession.m_oRecord.m_ui8BaudIndex);
+        }
+        // Both sides switch after the echo: the first response goes out once
+        // the tool's end runs at the new rate.
+        while (!a_roLine.isStopped() && a_roLine.rate() != ui32Rate)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (roOptions.m_bNoFirstResponse)
+        {
+            while (!a_roLine.isStopped())
+                (void)a_roLine.read(4096, 10);
+            return E_PHASE_END;
+        }
+        std::vector<std::uint8_t> oFirst = roOptions.m_oNoiseBeforeFirstResponse;
+        const std::vector<std::uint8_t> oReady = response(0, 0);
+        oFirst.insert(oFirst.end(), oReady.begin(), oReady.end());
+        writePaced(a_roLine, roOptions.m_bPaced, oFirst);
+        const std::uint64_t ui64Start = nowMs();
+        {
+            std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+            m_roSession.m_oRecord.m_bFirstResponseSent = true;
+            m_roSession.m_oRecord.m_ui32RateAtFirstResponse = a_roLine.rate();
+        }
+
+        const std::uint32_t ui32Chunk = ui16BlockSize - 16u;
+        const std::vector<std::uint8_t>& roFile = roOptions.m_oFile;
+        std::uint32_t ui32Expected = 0;
+        std::uint32_t ui32Count = 0;
+        while (!a_roLine.isStopped() && ui32Expected < roFile.size())
+        {
+            std::vector<std::uint8_t> oBytes = readExact(a_roLine, PACKET_HEAD_LENGTH, roOptions.m_bPaced);
+            if (oBytes.size() < PACKET_HEAD_LENGTH)
+                return E_PHASE_END;
+            SPacketRecord oPacket;
+            oPacket.m_ui16PayloadLength = be16(&oBytes[10]);
+            oPacket.m_ui32Size = PACKET_HEAD_LENGTH + oPacket.m_ui16PayloadLength;
+            const std::vector<std::uint8_t> oPayload =
+                readExact(a_roLine, oPacket.m_ui16PayloadLength, roOptions.m_bPaced);
+            if (oPayload.size() < oPacket.m_ui16PayloadLength)
+                return E_PHASE_END;
+            oBytes.insert(oBytes.end(), oPayload.begin(), oPayload.end());
+            ++ui32Count;
+
+            oPacket.m_bCrcOk = be32(oBytes.data()) == MAGIC_QXFP && be16(&oBytes[8]) == 8 &&
+                               be32(&oBytes[4]) == crc32(&oBytes[8], oBytes.size() - 8);
+            oPacket.m_bSizeOk = oPacket.m_ui32Size <= ui16BlockSize;
+            const bool bHasAddress = oPacket.m_ui16PayloadLength >= 4;
+            oPacket.m_ui32Address = bHasAddress ? be32(&oBytes[12]) : 0xFFFFFFFFu;
+            oPacket.m_bAddressOk = bHasAddress && oPacket.m_ui32Address == ui32Expected;
+            const std::size_t uData = bHasAddress ? oPacket.m_ui16PayloadLength - 4u : 0;
+            oPacket.m_bDataOk = oPacket.m_bAddressOk && oPacket.m_ui32Address + uData <= roFile.size() &&
+                                std::memcmp(&oBytes[16], &roFile[oPacket.m_ui32Address], uData) == 0;
+            const bool bGood = oPacket.m_bCrcOk && oPacket.m_bSizeOk && oPacket.m_bAddressOk && oPacket.m_bDataOk;
+            // As a device would: a packet that fails a check is refused.
+            std::uint32_t ui32Status = bGood ? 0 : 2;
+            if (roOptions.m_bStatusOnEveryPacket || roOptions.m_ui32StatusOnPacket == ui32Count)
+                ui32Status = 1;
+            oPacket.m_ui32AnsweredStatus = ui32Status;
+            {
+                std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+                if (bGood)
+                {
+                    std::vector<std::uint8_t>& roMemory = m_roSession.m_oRecord.m_oMemory;
+                    if (roMemory.size() < oPacket.m_ui32Address + uData)
+                        roMemory.resize(oPacket.m_ui32Address + uData, 0xFF);
+                    std::memcpy(&roMemory[oPacket.m_ui32Address], &oBytes[16], uData);
+                }
+                m_roSession.m_oRecord.m_oPackets.push_back(oPacket);
+            }
+            ui32Expected += ui32Chunk;
+            if (roOptions.m_iSilentAfterPacket >= 0 &&
+                ui32Count > static_cast<std::uint32_t>(roOptions.m_iSilentAfterPacket))
+                continue;
+            writePaced(a_roLine, roOptions.m_bPaced, response(oPacket.m_ui32Address, ui32Status));
+        }
+        std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+        m_roSession.m_oRecord.m_ui64TransferMs = nowMs() - ui64Start;
+        m_roSession.m_oRecord.m_bDone = !a_roLine.isStopped();
+        return E_PHASE_NEXT;
+    }
+
+private:
+    std::vector<std::uint8_t> response(std::uint32_t a_ui32Address, std::uint32_t a_ui32Status) const
+    {
+        const SFlashOptions& roOptions = m_roSession.m_oOptions;
+        std::vector<std::uint8_t> oResponse;
+        put32(oResponse, MAGIC_QXFR);
+        put32(oResponse, 0);
+        oResponse.insert(oResponse.end(), {0, 8, 0, 8});
+        put32(oResponse, roOptions.m_bWrongAddressInResponse ? a_ui32Address + 1 : a_ui32Address);
+        put32(oResponse, a_ui32Status);
+        std::uint32_t ui32Crc = crc32(&oResponse[8], 12);
+        if (roOptions.m_bBadResponseCrc)
+            ui32Crc ^= 0x1;
+        for (int i = 0; i < 4; ++i)
+            oResponse[4 + i] = static_cast<std::uint8_t>(ui32Crc >> (24 - 8 * i));
+        return oResponse;
+    }
+
+    CFlashSession& m_roSession;
+};
+
+CFlashSession::CFlashSession(SFlashOptions a_oOptions) : m_oOptions(std::move(a_oOptions))
+{
+}
+
+void CFlashSession::addFlashPhases(CBootProgram& a_roProgram)
+{
+    a_roProgram.addPhase(std::make_unique<CTransferInfoPhase>(*this));
+    a_roProgram.addPhase(std::make_unique<CTransferPhase>(*this));
+}
+
+std::unique_ptr<CBootPhase> CFlashSession::waitForKills(std::size_t a_uCount)
+{
+    return std::make_unique<CWaitForKillsPhase>(a_uCount);
+}
+
+std::unique_ptr<CBootPhase> CFlashSession::takeOverLine(std::function<bool()> a_oReady,
+                                                        std::function<void()> a_oHandOver)
+{
+    return std::make_unique<CTakeOverLinePhase>(std::move(a_oReady), std::move(a_oHandOver));
+}
+
+SFlashRecord CFlashSession::record() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_oRecord;
+}
+
+std::vector<std::uint8_t> CFlashSession::transferInfo(std::uint16_t a_ui16BlockSize, std::uint8_t a_ui8Reserved,
+                                                      std::uint8_t a_ui8BaudIndex, std::uint32_t a_ui32Magic)
+{
+    std::vector<std::uint8_t> oRecord;
+    put32(oRecord, a_ui32Magic);
+    oRecord.push_back(static_cast<std::uint8_t>(a_ui16BlockSize >> 8));
+    oRecord.push_back(static_cast<std::uint8_t>(a_ui16BlockSize));
+    oRecord.push_back(a_ui8Reserved);
+    oRecord.push_back(a_ui8BaudIndex);
+    return oRecord;
+}
+
+std::uint32_t CFlashSession::rateOfIndex(std::uint8_t a_ui8Index)
+{
+    static const std::uint32_t s_aui32Rates[] = {2400, 9600, 19200, 38400, 57600, 115200};
+    return a_ui8Index < 6 ? s_aui32Rates[a_ui8Index] : 0;
+}
+
+} // namespace NBootSim
