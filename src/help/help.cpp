@@ -174,11 +174,6 @@ bool CHelp::eventFilter(QObject* a_poWatched, QEvent* a_poEvent)
     return QObject::eventFilter(a_poWatched, a_poEvent);
 }
 
-QString CHelp::collectionFile() const
-{
-    return m_oCollectionFile;
-}
-
 void CHelp::onObjectDestroyed(QObject* a_poObject)
 {
     removeWidget(a_poObject);
@@ -223,13 +218,14 @@ void CHelp::init()
         if (!QFileInfo::exists(oCandidate))
             oCandidate = oDirectory + QString(oFileName).replace(oPlaceHolder, QStringLiteral("en"));
     }
-    m_oCollectionFile = oCandidate;
-    m_poHelpViewer = new CHelpViewer(m_oCollectionFile);
+    m_poHelpViewer = new CHelpViewer(oCandidate);
 }
 
 void CHelp::loadTopicLinks()
 {
     QFile oFile(QString::fromLatin1(TOPIC_MAP));
+    // A file that does not open reads as empty: every lookup then falls back
+    // to the start page, which is all a missing map can mean.
     oFile.open(QIODevice::ReadOnly | QIODevice::Text);
     QTextStream oStream(&oFile);
     while (!oStream.atEnd())

@@ -60,9 +60,6 @@ public:
     // The help key over a registered widget: shows its help and is consumed.
     bool eventFilter(QObject* a_poWatched, QEvent* a_poEvent) override;
 
-    // The collection file the viewer was given.
-    QString collectionFile() const;
-
 signals:
     void widgetRegistered(QWidget* a_poWidget);
     void widgetUnregistered(QWidget* a_poWidget);
@@ -79,7 +76,6 @@ private:
     CHelpViewer* m_poHelpViewer = nullptr;
     QSet<QWidget*> m_oRegisteredWidgets;
     QHash<QString, QString> m_oTopicLinks;
-    QString m_oCollectionFile;
 };
 
 } // namespace NHelp

@@ -138,16 +138,6 @@ QString CGlobal::revision() const
     return m_oRevision;
 }
 
-bool CGlobal::isDebugBuild() const
-{
-    return m_bDebugBuild;
-}
-
-QString CGlobal::installPath() const
-{
-    return m_oInstallPath;
-}
-
 QString CGlobal::helpPath() const
 {
     return m_oHelpPath;

@@ -45,8 +45,6 @@ public:
     bool isValid() const;
     QString version() const;
     QString revision() const;
-    bool isDebugBuild() const;
-    QString installPath() const;
     QString helpPath() const;
     // "pexo_<version>_%2.qhc", with "." in the version turned into "_" and the
     // "%2" left for the caller, which puts the locale there.

@@ -12,6 +12,7 @@
 
 class QAction;
 class QCloseEvent;
+class QColor;
 class QLabel;
 class QMenu;
 class QTimerEvent;
@@ -105,18 +106,55 @@ private:
     void checkStoredFlashFile();
     void wireConnections();
 
-    // Flash-file check and header view.
+    // Flash-file check and header view (pexo_main_window_file.cpp).
+    // The result value of a check is a set of bits, 0 for a valid file: 1
+    // unknown magic, 2 file shorter than header and image, 4 wrong flash
+    // start address, 8 checksum mismatch, 128 manufacturing file below the
+    // development and factory levels; 16 null path, 32 no flash file, 64 not
+    // found, 256 cannot open and 512 nothing read each stand alone.
+    // Shows the message of a result, stores it in m_iHeaderResult and redraws
+    // the device list view.
     void showHeaderResult(int a_iResult);
-    int readFileHeader(const QString& a_oFileName, NFirmware::CHeader* a_poHeader);
-    int checkFileChecksum(const QString& a_oFileName, const NFirmware::CHeader& a_roHeader);
+    // Reads, parses and validates the header of m_oFlashFileInfo and fills
+    // the view; the result without bit 8.
+    int readFileHeader();
+    // The CRC-32 of the header's image range against its checksum field;
+    // shows "OK" or "BROKEN". Reads the file in blocks and counts the range
+    // past its end as zeros without reading or allocating them, so a size
+    // field up to 0xFFFFFFFF costs no more than the file.
+    bool checkFileChecksum();
+    // The whole check of m_oFlashFileInfo; does not store or show the result.
     int checkFlashFile();
-    void setFlashFile(const QString& a_oFileName);
-    // Device list view and compatibility result.
-    bool findDeviceInList(const TDeviceInfo& a_roDevice, const TDeviceList& a_roList);
+    // Resolves a typed path to the current flash file, stores it in the
+    // settings and checks it (16 for a null path, without a check).
+    int setFlashFile(const QString& a_oFileName);
+    // Empties the header view and the two status lines below the file line.
+    void clearFileView();
+    // "n/a" in every value label; the line edits keep their texts.
+    void showValuesNotAvailable();
+    // Device list view and compatibility result (pexo_main_window_devices.cpp).
+    // Copies of the entries whose identity and hardware version equal the
+    // given ones, in list order.
+    TDeviceList findDeviceInList(TDeviceList a_oDeviceList, const CDeviceID& a_roDeviceID,
+                                 const NFirmware::CVersion& a_roVersion);
     void updateResult();
     void updateDeviceListView();
-    // Header writer.
-    bool writeHeader();
+    // One of the six results that leave no usable header.
+    bool isMissingHeaderResult() const;
+    // The text colour of a label, in every colour group of its own palette.
+    static void setTextColour(QLabel* a_poLabel, const QColor& a_roColour);
+    // The display name of a device identity: its names without a blank at
+    // the end.
+    static QString displayName(const CDeviceID& a_roDeviceID);
+    // Header writer (pexo_main_window_header_writer.cpp). Writes the header
+    // built from the ten edit fields and the image of the current flash file
+    // into a_oFileName, or into a new numbered copy when a_oFileName names the
+    // current flash file. True when the whole file was written; afterwards
+    // m_oFlashFileInfo and lineEditFileName name the destination.
+    bool writeHeader(const QString& a_oFileName);
+    // The copy's path for a flash file of the given path: the marker and, for
+    // a copy of a copy, the first free number after the last marker's.
+    static QString headerCopyPath(const QString& a_oFileName);
 
     QMenu* m_poMenuFile = nullptr;
     QMenu* m_poMenuDevice = nullptr;

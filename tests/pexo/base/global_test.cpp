@@ -147,14 +147,12 @@ TEST_F(CGlobalTest, TheVersionComesFromTheRevisionKeyword)
     CGlobal oTagged("57242", TAG_KEYWORD);
     ASSERT_TRUE(oTagged.initialize());
     EXPECT_EQ(oTagged.version(), QString("0.26.1"));
-    EXPECT_FALSE(oTagged.isDebugBuild());
     EXPECT_EQ(oTagged.revision(), QString("57242"));
     EXPECT_EQ(oTagged.helpCollectionFileName(), QString("pexo_0_26_1_%2.qhc"));
 
     CGlobal oTrunk("57242", TRUNK_KEYWORD);
     ASSERT_TRUE(oTrunk.initialize());
     EXPECT_EQ(oTrunk.version(), QString("Debug Build 57242"));
-    EXPECT_TRUE(oTrunk.isDebugBuild());
     EXPECT_EQ(oTrunk.helpCollectionFileName(), QString("pexo_0_0_1_%2.qhc"));
 }
 
@@ -166,8 +164,8 @@ TEST_F(CGlobalTest, TheBuildsOwnKeywordNamesNoTagOutsideARelease)
     oGlobal.revision().toInt(&bNumber);
     EXPECT_TRUE(bNumber) << oGlobal.revision().toStdString();
     // The test tree is built from a branch, never from a release tag.
-    EXPECT_TRUE(oGlobal.isDebugBuild());
     EXPECT_EQ(oGlobal.version(), "Debug Build " + oGlobal.revision());
+    EXPECT_EQ(oGlobal.helpCollectionFileName(), QString("pexo_0_0_1_%2.qhc"));
 }
 
 TEST_F(CGlobalTest, InitializeFindsTheInstallationAndHelpDirectories)
@@ -180,7 +178,6 @@ TEST_F(CGlobalTest, InitializeFindsTheInstallationAndHelpDirectories)
     ASSERT_TRUE(oGlobal.initialize());
     const QString oInstall = QDir(oProgramDir + "/..").absolutePath();
     EXPECT_TRUE(oGlobal.isValid());
-    EXPECT_EQ(oGlobal.installPath(), oInstall);
     EXPECT_EQ(oGlobal.helpPath(), oInstall + "/rc/help");
 }
 

@@ -47,7 +47,7 @@ TEST(FormatLogMessage, NamesEachTypeAndAddsTheContext)
         {QtCriticalMsg, "Critical: abc (m:7, f)"},
         {QtFatalMsg, "Fatal: abc (m:7, f)"},
         {QtInfoMsg, "(undefined): abc (m:7, f)"},
-        {static_cast<QtMsgType>(77), "(undefined): abc (m:7, f)"},
+        {static_cast<QtMsgType>(5), "(undefined): abc (m:7, f)"}, // a value Qt does not name
     };
     for (const auto& roCase : aCases)
         EXPECT_EQ(formatLogMessage(roCase.m_eType, oContext, "abc"), QString::fromLatin1(roCase.m_pcExpected))

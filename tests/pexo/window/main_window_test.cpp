@@ -162,18 +162,18 @@ TEST_F(MainWindowTest, TheStoredPortNameIsTheOneItem)
 TEST_F(MainWindowTest, HeaderEditsGetMasksAndTheirOwnValidators)
 {
     build();
-    // The masks turn the form's "n/a" into what fits them: the "a" of it is
-    // a hexadecimal digit.
+    // No stored file: the check empties the edits, and the masks leave their
+    // literal characters.
     const QList<QPair<const char*, const char*>> oTexts = {
-        {"lineEditMagic", "0xa"}, {"lineEditDevice", ".."}, {"lineEditHW", "..."}, {"lineEditSW", "..."},
-        {"lineEditCRC", "0xa"},   {"lineEditSize", ""},     {"lineEditFlash", "0xa"}, {"lineEditBinary", "0xa"},
-        {"lineEditOffsetCRC", "0xa"}, {"lineEditOffsetNextHeader", "0xa"}};
+        {"lineEditMagic", "0x"}, {"lineEditDevice", ".."}, {"lineEditHW", "..."}, {"lineEditSW", "..."},
+        {"lineEditCRC", "0x"},   {"lineEditSize", ""},     {"lineEditFlash", "0x"}, {"lineEditBinary", "0x"},
+        {"lineEditOffsetCRC", "0x"}, {"lineEditOffsetNextHeader", "0x"}};
     QList<const QValidator*> oValidators;
     for (const auto& roText : oTexts) {
         QLineEdit* poEdit = child<QLineEdit>(roText.first);
         ASSERT_NE(poEdit, nullptr);
         EXPECT_EQ(poEdit->text(), QString(roText.second)) << roText.first;
-        const bool bHex = QByteArray(roText.second) == "0xa";
+        const bool bHex = QByteArray(roText.second) == "0x";
         auto* poValidator = qobject_cast<const QRegExpValidator*>(poEdit->validator());
         EXPECT_EQ(poValidator != nullptr, bHex) << roText.first;
         if (poValidator == nullptr)
