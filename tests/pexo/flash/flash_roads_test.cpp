@@ -61,6 +61,32 @@ CRoadUser::TWindowCondition always()
     return [](QMainWindow*) { return true; };
 }
 
+// The usual start of a road: once the search lists a_oShown, the timings
+// go to 1000 ms and Flash is pressed.
+void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
+{
+    a_roUser.window("timings", searchShows(a_oShown), setTimingsTo1000)
+        .window("flash", searchShows(a_oShown), [](QMainWindow* a_poWindow) {
+            CRoadUser::current()->read(a_poWindow, "before.devices", "labelDeviceList");
+            CRoadUser::current()->read(a_poWindow, "before.result", "labelResult");
+            pressFlash(a_poWindow);
+        });
+}
+
+// Once the flash is over and a search lists a_oShown: what the window shows
+// then, and the window closed.
+void closeWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
+{
+    a_roUser.window("after", searchShows(a_oShown), [](QMainWindow* a_poWindow) {
+        CRoadUser::current()->read(a_poWindow, "after.devices", "labelDeviceList");
+        CRoadUser::current()->read(a_poWindow, "after.result", "labelResult");
+        CRoadUser::current()->read(a_poWindow, "after.progress", "ProgressBarDeviceList");
+        CRoadUser::current()->read(a_poWindow, "after.status", "StatusCodeDfuDevice");
+        CRoadUser::current()->note(QStringLiteral("magic %1").arg(bootloaderMagic(a_poWindow)));
+        a_poWindow->close();
+    });
+}
+
 class FlashRoad : public CFlashRoadTest
 {
 };
@@ -145,6 +171,49 @@ TEST_F(FlashRoad, SerialSuccess)
     EXPECT_EQ(oLine.flash().m_oMemory, oFile.m_oBytes);
     EXPECT_TRUE(oLine.renewed());
     EXPECT_TRUE(roRun.reading("after.devices").m_oText.contains("ttyUSB0: QUILMORAN IGX 4"));
+}
+
+// Road 2: the DFU device listed as "DFU_12"; its address chooses the USB
+// handler, which flashes it directly.
+TEST_F(FlashRoad, UsbSuccess)
+{
+    SFileOptions oInstalled;
+    oInstalled.m_oSoftware = INSTALLED;
+    oInstalled.m_ui32Seed = 2;
+    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    const SFlashFile oFile = makeFile("igx4.fwf");
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
+    storeFlashFile(oFile.m_oPath);
+
+    CRoadUser oUser;
+    pressFlashWhenListed(oUser, "DFU_12");
+    oUser.modal(notice(QMessageBox::Yes))
+        .modal({CRoadUser::readWindow("question.status", "StatusCodeDfuDevice"),
+                CRoadUser::readWindow("question.progress", "ProgressBarDeviceList"),
+                CDialogDriver::click(QMessageBox::Yes)})
+        .modal({CRoadUser::readWindow("success.status", "StatusCodeDfuDevice"), CDialogDriver::click(QMessageBox::Ok)});
+    // The device now runs its new firmware, which the search does not list.
+    closeWhenListed(oUser, "No port available.");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    EXPECT_TRUE(roRun.reading("before.devices").m_oText.contains("<font color='Black'>DFU_12: QUILMORAN IGX 4"))
+        << roRun.reading("before.devices").m_oText.toStdString();
+    EXPECT_EQ(roRun.reading("before.result").m_oText, COMPATIBLE);
+    const SReading oStatus = roRun.reading("question.status");
+    EXPECT_TRUE(oStatus.m_bVisible);
+    EXPECT_EQ(oStatus.m_oText, "Status Code: 0");
+    EXPECT_TRUE(roRun.reading("success.status").m_bVisible);
+    EXPECT_FALSE(roRun.reading("question.progress").m_bEnabled);
+    EXPECT_FALSE(roRun.reading("after.status").m_bVisible);
+    EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+    EXPECT_TRUE(roRun.m_oNotes.contains("magic 0")) << describe(roRun);
+
+    ASSERT_EQ(roRun.boxes().size(), 3) << describe(roRun);
+    EXPECT_EQ(roRun.boxes().at(1).m_oText, "QUILMORAN IGX 4 has been selected.");
+    EXPECT_EQ(roRun.boxes().at(2).m_oInformativeText, SUCCESS_TEXT);
+    EXPECT_EQ(roDfu.flash(oFile.m_oBytes.size()), oFile.m_oBytes);
 }
 
 } // namespace NFlashRoadTest
