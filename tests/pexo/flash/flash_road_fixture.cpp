@@ -72,15 +72,14 @@ void setTimingsTo1000(QMainWindow* a_poWindow)
 void choosePort(QMainWindow* a_poWindow, const QString& a_oPort)
 {
     auto* poBox = a_poWindow->findChild<QComboBox*>("comboBoxPortSelection");
-    if (poBox == nullptr)
+    if (poBox == nullptr || poBox->lineEdit() == nullptr)
         return;
-    const int iTarget = poBox->findText(a_oPort);
-    if (iTarget < 0)
-        return;
+    // The box is editable: the port's name typed and Return, which chooses
+    // the listed entry of that name.
     poBox->setFocus();
-    // One step: each step is a choice, and a choice starts a search that
-    // locks the box.
-    QTest::keyClick(poBox, iTarget > poBox->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    poBox->lineEdit()->selectAll();
+    QTest::keyClicks(poBox->lineEdit(), a_oPort);
+    QTest::keyClick(poBox->lineEdit(), Qt::Key_Return);
 }
 
 void typeFileName(QMainWindow* a_poWindow, const QString& a_oPath)
@@ -150,9 +149,10 @@ SFlashFile CFlashRoadTest::makeFile(const QString& a_oName, const SFileOptions& 
     return makeFlashFile(dir(), a_oName, a_roOptions);
 }
 
-CDfuUnit& CFlashRoadTest::addDfu(NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address, const SFlashFile& a_roInstalled)
+CDfuUnit& CFlashRoadTest::addDfu(NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address, const SFlashFile& a_roInstalled,
+                                 const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange)
 {
-    m_oDfu.emplace_back(new CDfuUnit(*m_poBed, a_eMode, a_ui8Address, a_roInstalled));
+    m_oDfu.emplace_back(new CDfuUnit(*m_poBed, a_eMode, a_ui8Address, a_roInstalled, a_roChange));
     EXPECT_GE(m_oDfu.back()->bedId(), 0);
     return *m_oDfu.back();
 }

@@ -34,7 +34,7 @@ quint32 bootloaderMagic(QMainWindow* a_poWindow);
 CRoadUser::TWindowCondition searchShows(const QString& a_oText);
 // Shows the extended connection settings and types 1000 into each timing.
 void setTimingsTo1000(QMainWindow* a_poWindow);
-// Moves the port box to a_oPort with the arrow keys, as a user does.
+// Chooses a_oPort in the port box by typing its name and Return.
 void choosePort(QMainWindow* a_poWindow, const QString& a_oPort);
 // Types a path into the file name field and presses Return.
 void typeFileName(QMainWindow* a_poWindow, const QString& a_oPath);
@@ -56,7 +56,8 @@ protected:
     // The stored flash file the program checks at its start (empty: none).
     void storeFlashFile(const QString& a_oPath);
     SFlashFile makeFile(const QString& a_oName, const SFileOptions& a_roOptions = SFileOptions());
-    CDfuUnit& addDfu(NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address, const SFlashFile& a_roInstalled);
+    CDfuUnit& addDfu(NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address, const SFlashFile& a_roInstalled,
+                     const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange = {});
     // Runs the program with a_roUser; the program's exit code.
     int runProgram(CRoadUser& a_roUser);
 

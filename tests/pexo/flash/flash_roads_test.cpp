@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "dialogdriver/dialog_driver.h"
+#include "downloadhandler/download_handler.h"
 #include "firmware/magic_numbers.h"
 #include "flash_road_fixture.h"
 
@@ -214,6 +215,230 @@ TEST_F(FlashRoad, UsbSuccess)
     EXPECT_EQ(roRun.boxes().at(1).m_oText, "QUILMORAN IGX 4 has been selected.");
     EXPECT_EQ(roRun.boxes().at(2).m_oInformativeText, SUCCESS_TEXT);
     EXPECT_EQ(roDfu.flash(oFile.m_oBytes.size()), oFile.m_oBytes);
+}
+
+// Road 4: "Notice" answered No leaves everything as it was; a Cancel in
+// the handler's countdown ends the flash without a box of the window, and
+// the end steps run. The device already reports the level the bootloader
+// command needs.
+TEST_F(FlashRoad, Cancel)
+{
+    const SFlashFile oFile = makeFile("igx4.fwf");
+    storeFlashFile(oFile.m_oPath);
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oFile = oFile.m_oBytes;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    std::size_t uFramesBefore = 0;
+    CRoadUser oUser;
+    oUser.window("timings", searchShows("ttyUSB0"), setTimingsTo1000)
+        .window("flash", searchShows("ttyUSB0"),
+                [&](QMainWindow* a_poWindow) {
+                    uFramesBefore = oLine.linkFrames();
+                    pressFlash(a_poWindow);
+                })
+        .modal(notice(QMessageBox::No))
+        .window("after No", always(),
+                [&](QMainWindow* a_poWindow) {
+                    CRoadUser::current()->read(a_poWindow, "no.ports", "comboBoxPortSelection");
+                    CRoadUser::current()->read(a_poWindow, "no.progress", "ProgressBarDeviceList");
+                    CRoadUser::current()->note(QStringLiteral("frames %1").arg(oLine.linkFrames() - uFramesBefore));
+                    pressFlash(a_poWindow);
+                })
+        .modal(notice(QMessageBox::Yes))
+        .cancelProgressWhen(CDialogDriver::labelContains("Resetting"));
+    // The device reset into its boot program, which the new search hears.
+    closeWhenListed(oUser, "update requested by bootloader");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    EXPECT_TRUE(roRun.reading("no.ports").m_bEnabled);
+    EXPECT_TRUE(roRun.reading("no.progress").m_bEnabled);
+    EXPECT_TRUE(roRun.m_oNotes.contains("frames 0")) << describe(roRun);
+    EXPECT_EQ(boxTitlesAndTexts(roRun), (QStringList{"Notice: " + NOTICE_TEXT, "Notice: " + NOTICE_TEXT}));
+    EXPECT_TRUE(roRun.progressLabels().contains("Resetting QUILMORAN IGX 4 in 1 seconds"))
+        << roRun.progressLabels().join(" | ").toStdString();
+    EXPECT_EQ(oLine.commandWords(), (std::vector<std::uint32_t>{0xF0001000u, 1, 1000, 1000, 1000}));
+    EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+    EXPECT_TRUE(roRun.m_oNotes.contains("magic 0")) << describe(roRun);
+    EXPECT_TRUE(oLine.flash().m_oMemory.empty());
+}
+
+// Road 6: a broken checksum, then a manufacturing file at the customer
+// level; both are refused before any handler exists.
+TEST_F(FlashRoad, BadFile)
+{
+    SFileOptions oBroken;
+    oBroken.m_bBrokenChecksum = true;
+    const SFlashFile oFile = makeFile("broken.fwf", oBroken);
+    SFileOptions oManufacturing;
+    oManufacturing.m_ui32Magic = 0x51584D46; // "QXMF"
+    const SFlashFile oManufacturingFile = makeFile("manufacturing.fwf", oManufacturing);
+    SSerialDeviceOptions oDevice;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    std::size_t uFramesBefore = 0;
+    CRoadUser oUser;
+    // A stored file that fails its check is forgotten at the start: the
+    // user opens it.
+    oUser.window("broken file", searchShows("ttyUSB0"),
+                 [&](QMainWindow* a_poWindow) { typeFileName(a_poWindow, oFile.m_oPath); })
+        .window("flash",
+                [](QMainWindow* a_poWindow) {
+                    return CRoadUser::text(a_poWindow, "labelHeaderResult") == "Checksum is not valid." &&
+                           CRoadUser::isEnabled(a_poWindow, "pushButtonFlash");
+                },
+                [&](QMainWindow* a_poWindow) {
+                     CRoadUser::current()->read(a_poWindow, "broken.file", "labelHeaderResult");
+                     uFramesBefore = oLine.linkFrames();
+                     pressFlash(a_poWindow);
+                 })
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .window("manufacturing file", always(),
+                [&](QMainWindow* a_poWindow) {
+                    CRoadUser::current()->read(a_poWindow, "broken.ports", "comboBoxPortSelection");
+                    typeFileName(a_poWindow, oManufacturingFile.m_oPath);
+                })
+        .window("flash again",
+                [](QMainWindow* a_poWindow) {
+                    return CRoadUser::text(a_poWindow, "labelHeaderResult").startsWith("You don't") &&
+                           CRoadUser::isEnabled(a_poWindow, "pushButtonFlash");
+                },
+                pressFlash)
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .window("after", always(), [&](QMainWindow* a_poWindow) {
+            CRoadUser::current()->read(a_poWindow, "manufacturing.ports", "comboBoxPortSelection");
+            CRoadUser::current()->read(a_poWindow, "manufacturing.progress", "ProgressBarDeviceList");
+            CRoadUser::current()->note(QStringLiteral("frames %1").arg(oLine.linkFrames() - uFramesBefore));
+            a_poWindow->close();
+        });
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    EXPECT_EQ(roRun.reading("broken.file").m_oText, "Checksum is not valid.");
+    EXPECT_EQ(boxTitlesAndTexts(roRun),
+              (QStringList{"Error: Flash file not valid!",
+                           "Error: You don't have the required access level to flash this file!"}));
+    for (const CDialogRecord& roBox : roRun.boxes()) {
+        EXPECT_EQ(roBox.m_iIcon, int(QMessageBox::Critical));
+        EXPECT_EQ(roBox.m_oButtons, QStringList{"OK"});
+    }
+    // No new search started, and the device heard nothing of a flash.
+    EXPECT_TRUE(roRun.reading("broken.ports").m_bEnabled);
+    EXPECT_TRUE(roRun.reading("manufacturing.ports").m_bEnabled);
+    EXPECT_TRUE(roRun.reading("manufacturing.progress").m_bEnabled);
+    EXPECT_TRUE(roRun.m_oNotes.contains("frames 0")) << describe(roRun);
+    EXPECT_FALSE(oLine.relay().commandWritten());
+}
+
+// A listed, matching, running device that belongs to no family group with
+// access rules (an IGX8 on a serial port, USB address 0): the serial handler
+// tells the user and gives 3, and the window adds nothing.
+TEST_F(FlashRoad, NoFamilyGroupEndsInTheHandlersBox)
+{
+    SFileOptions oIgx8;
+    oIgx8.m_oDevice = CDeviceID(1, 1, 1);
+    oIgx8.m_ui32FlashStart = 0x00020000;
+    const SFlashFile oFile = makeFile("igx8.fwf", oIgx8);
+    storeFlashFile(oFile.m_oPath);
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oDevice = CDeviceID(1, 1, 1);
+    oDevice.m_ui32ExtendedId = 0;
+    oDevice.m_oFile = oFile.m_oBytes;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    CRoadUser oUser;
+    pressFlashWhenListed(oUser, "ttyUSB0");
+    oUser.modal(notice(QMessageBox::Yes)).modal({CDialogDriver::click(QMessageBox::Ok)});
+    closeWhenListed(oUser, "ttyUSB0");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    EXPECT_EQ(roRun.reading("before.result").m_oText, "Compatible QUILMORAN IGX 850 found.");
+    EXPECT_EQ(boxTitlesAndTexts(roRun),
+              (QStringList{"Notice: " + NOTICE_TEXT, "Error: No access rules are known for QUILMORAN IGX 850: it "
+                                                     "cannot be switched to its bootloader."}));
+    EXPECT_FALSE(oLine.relay().commandWritten());
+    EXPECT_TRUE(oLine.session().m_oToolHeader.empty());
+    EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+}
+
+// Road 8: simulator faults make a step give 1, and the window shows its own
+// box, then the end steps. Over USB (the DFU port chosen in the port box) a
+// refused session and a refused unlock; over the serial port (chosen next) a
+// boot program that never answers the transfer information, with the
+// handler's short give-up of the tests.
+TEST_F(FlashRoad, WindowBoxesForResultOne)
+{
+    NDownloadHandler::CDownloadHandler::setGiveUpTimeDivisorForTest(20);
+    SFileOptions oInstalled;
+    oInstalled.m_oSoftware = INSTALLED;
+    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    const SFlashFile oFile = makeFile("igx4.fwf");
+    storeFlashFile(oFile.m_oPath);
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
+    NDfuSim::CDfuSimDevice& roSim = roDfu.sim();
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oFile = oFile.m_oBytes;
+    oDevice.m_oFlash.m_bSilentTransferInfo = true;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    CRoadUser oUser;
+    oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000)
+        .window("choose DFU_12", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, "DFU_12"); })
+        .window("session refused",
+                [](QMainWindow* a_poWindow) {
+                    return searchShows("DFU_12")(a_poWindow) && !CRoadUser::text(a_poWindow, "labelDeviceList").contains("ttyUSB0");
+                },
+                [&](QMainWindow* a_poWindow) {
+                    roSim.configure([](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_strSessionKey = "OTHER--KEY"; });
+                    pressFlash(a_poWindow);
+                })
+        .modal(notice(QMessageBox::Yes))
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .modal({CRoadUser::readWindow("open.status", "StatusCodeDfuDevice"), CDialogDriver::click(QMessageBox::Ok)})
+        .window("unlock refused", searchShows("DFU_12"),
+                [&](QMainWindow* a_poWindow) {
+                    CRoadUser::current()->read(a_poWindow, "open.after", "StatusCodeDfuDevice");
+                    roSim.configure(
+                        [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_strSessionKey = NDfuSim::SIM_SESSION_KEY; });
+                    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_UNLOCK_DOWNLOAD, NDfuSim::E_FAULT_STALL));
+                    pressFlash(a_poWindow);
+                })
+        .modal(notice(QMessageBox::Yes))
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .window("choose ttyUSB0", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, "ttyUSB0"); })
+        .window("no transfer information", searchShows("ttyUSB0"), pressFlash)
+        .modal(notice(QMessageBox::Yes))
+        .modal({CDialogDriver::click(QMessageBox::Yes)})
+        .modal({CDialogDriver::click(QMessageBox::Ok)});
+    // The boot program, silent since the transfer information, is not
+    // found again.
+    closeWhenListed(oUser, "No powered QUILMORAN device found.");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    EXPECT_EQ(boxTitlesAndTexts(roRun),
+              (QStringList{"Notice: " + NOTICE_TEXT,
+                           "Error: Activating Download session failed! Probably, device is in wrong state.",
+                           "Error: Could not open port.", "Notice: " + NOTICE_TEXT,
+                           "Error: Could not exchange header information.", "Notice: " + NOTICE_TEXT,
+                           ": QUILMORAN IGX 4 has been selected.", "Error: Could not exchange transfer information."}));
+    EXPECT_TRUE(roRun.reading("open.status").m_bVisible);
+    EXPECT_FALSE(roRun.reading("open.after").m_bVisible);
+    EXPECT_FALSE(roRun.reading("after.status").m_bVisible);
+    EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+    EXPECT_EQ(roSim.eraseCount(), 0u);
+    EXPECT_EQ(roDfu.flash(oOld.m_oBytes.size()), oOld.m_oBytes);
+    EXPECT_TRUE(oLine.flash().m_oMemory.empty());
 }
 
 } // namespace NFlashRoadTest

@@ -112,7 +112,8 @@ CSerialLine::CSerialLine(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Addre
 
     // The boot program reads nothing until the firmware has reset, then the
     // firmware leaves the line to it.
-    m_poBoot->addPhase(NBootSim::CFlashSession::takeOverLine([this]() { return m_oRelay.resetDone(); },
+    m_poBoot->addPhase(NBootSim::CFlashSession::takeOverLine(
+        [this]() { return m_oRelay.resetDone() || m_bRestartedByHand.load(); },
                                                              [this]() { m_poDevice->hangUp(); }));
     NBootSim::SAnnounceOptions oAnnounce;
     // Far enough apart that the tool has answered one request before the
@@ -164,13 +165,15 @@ std::vector<std::uint32_t> CSerialLine::commandWords() const
 }
 
 CDfuUnit::CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address,
-                   const SFlashFile& a_roInstalled)
+                   const SFlashFile& a_roInstalled, const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange)
 {
     NDfuSim::CDfuSimConfig oConfig;
     oConfig.m_ui16VendorId = NDfuSim::SIM_VENDOR_ID;
     oConfig.m_strSessionKey = NDfuSim::SIM_SESSION_KEY;
     oConfig.m_ui16ProductIdBoot = NDfuSim::SIM_PRODUCT_ID_1;
     oConfig.m_ui16ProductIdFirmware = NDfuSim::SIM_PRODUCT_ID_2;
+    if (a_roChange)
+        a_roChange(oConfig);
     m_poSim.reset(new NDfuSim::CDfuSimDevice(oConfig, a_eMode, a_ui8Address));
     m_poSim->installFlash(FLASH_START, a_roInstalled.m_oBytes);
     m_poHandler = std::make_shared<NDfuSim::CDfuSimMockHandler>(*m_poSim);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -109,6 +110,13 @@ public:
     // The bootloader command's five words as the device received them.
     std::vector<std::uint32_t> commandWords() const;
     bool renewed() const { return m_bRenewed.load(); }
+    // Frames the running firmware received over its link.
+    std::size_t linkFrames() const { return m_poDevice->frames().size(); }
+    // Link faults of the running firmware.
+    NSerialSim::CSimulatedDevice& firmware() { return *m_poDevice; }
+    // The user switches the device off and on: the firmware leaves the line
+    // and the boot program starts.
+    void restartByHand() { m_bRestartedByHand.store(true); }
 
 private:
     void watchForRestart();
@@ -125,6 +133,7 @@ private:
     std::unique_ptr<NSerialSim::CSimulatedDevice> m_poNewDevice;
     std::unique_ptr<NSerialSim::CSimDataChannel> m_poNewData;
     std::atomic<bool> m_bRenewed {false};
+    std::atomic<bool> m_bRestartedByHand {false};
     std::atomic<bool> m_bStop {false};
     std::thread m_oWatcher;
 };
@@ -135,7 +144,8 @@ class CDfuUnit
 {
 public:
     CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address,
-             const SFlashFile& a_roInstalled);
+             const SFlashFile& a_roInstalled,
+             const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange = {});
     NDfuSim::CDfuSimDevice& sim() { return *m_poSim; }
     int bedId() const { return m_iBedId; }
     std::vector<std::uint8_t> flash(std::size_t a_uLength) const;
