@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include "dfusim/sim_constants.h"
 #include "dialogdriver/dialog_driver.h"
 #include "downloadhandler/download_handler.h"
 #include "firmware/magic_numbers.h"
@@ -55,6 +56,32 @@ std::string describe(const SRunRecord& a_roRun)
 QList<CDialogDriver::TAction> notice(int a_iButton)
 {
     return {CRoadUser::readWindow("notice.progress", "ProgressBarDeviceList"), CDialogDriver::click(a_iButton)};
+}
+
+// Conditions for modal steps of roads whose error boxes are answered as
+// they come.
+CDialogDriver::TCondition titled(const QString& a_oTitle)
+{
+    return [a_oTitle](QWidget* a_poWidget) { return a_poWidget->windowTitle() == a_oTitle; };
+}
+
+CDialogDriver::TCondition asksYesOrNo()
+{
+    return [](QWidget* a_poWidget) {
+        auto* poBox = qobject_cast<QMessageBox*>(a_poWidget);
+        return poBox != nullptr && poBox->button(QMessageBox::Yes) != nullptr &&
+               poBox->icon() != QMessageBox::Critical;
+    };
+}
+
+std::size_t downloadBlocks(const NDfuSim::CDfuSimDevice& a_roSim)
+{
+    std::size_t uBlocks = 0;
+    for (const NDfuSim::CRequestRecord& roRecord : a_roSim.requests()) {
+        if (roRecord.m_ui8Request == NDfuSim::E_DFU_DNLOAD && roRecord.m_ui16Value >= 2)
+            ++uBlocks;
+    }
+    return uBlocks;
 }
 
 CRoadUser::TWindowCondition always()
@@ -439,6 +466,208 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
     EXPECT_EQ(roSim.eraseCount(), 0u);
     EXPECT_EQ(roDfu.flash(oOld.m_oBytes.size()), oOld.m_oBytes);
     EXPECT_TRUE(oLine.flash().m_oMemory.empty());
+}
+
+// Road 5: a device of another model is listed grey; the serial handler has
+// the user restart it by hand, and the restarted boot program's header is
+// refused.
+TEST_F(FlashRoad, WrongDevice)
+{
+    const SFlashFile oFile = makeFile("igx4.fwf");
+    storeFlashFile(oFile.m_oPath);
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oDevice = CDeviceID(1, 7, 1); // an IGX3
+    oDevice.m_ui32ExtendedId = 0;
+    oDevice.m_oFile = oFile.m_oBytes;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    CRoadUser oUser;
+    pressFlashWhenListed(oUser, "ttyUSB0");
+    oUser.modal(notice(QMessageBox::Yes))
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .progressWhen(CDialogDriver::labelContains("Please, restart"), {[&](QWidget*) { oLine.restartByHand(); }})
+        .modal({CDialogDriver::click(QMessageBox::Ok)});
+    closeWhenListed(oUser, "found");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    EXPECT_TRUE(roRun.reading("before.devices").m_oText.contains("<font color='Grey'>ttyUSB0: QUILMORAN IGX 3"))
+        << roRun.reading("before.devices").m_oText.toStdString();
+    const QList<CDialogRecord> oBoxes = roRun.boxes();
+    ASSERT_EQ(oBoxes.size(), 3) << describe(roRun);
+    EXPECT_EQ(oBoxes[1].m_oTitle, "Request");
+    EXPECT_EQ(oBoxes[1].m_oText, "Please, click OK when all possibly active IGXT connections have been released and "
+                                 "the QUILMORAN IGX 4 has been stopped (it's power supply has been switched off)");
+    EXPECT_EQ(oBoxes[2].m_oTitle, "Error");
+    EXPECT_TRUE(oBoxes[2].m_oText.startsWith("Wrong device!\n")) << oBoxes[2].m_oText.toStdString();
+    EXPECT_FALSE(oLine.relay().commandWritten());
+    EXPECT_TRUE(oLine.session().m_bAnswered);
+    EXPECT_TRUE(oLine.flash().m_oMemory.empty());
+    EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+}
+
+// Road 3, first case: an IGX1 file and no port at all. The file's device
+// chooses the USB handler, which asks for the device; the DFU device
+// plugged in then is found and flashed.
+TEST_F(FlashRoad, HandlerChoiceForAnIgx1WithoutPort)
+{
+    SFileOptions oIgx1;
+    oIgx1.m_oDevice = CDeviceID(1, 13, 4);
+    oIgx1.m_ui32FlashStart = 0x08004000;
+    const SFlashFile oFile = makeFile("igx1.fwf", oIgx1);
+    oIgx1.m_oSoftware = INSTALLED;
+    oIgx1.m_ui32Seed = 5;
+    const SFlashFile oOld = makeFile("installed.fwf", oIgx1);
+    storeFlashFile(oFile.m_oPath);
+
+    CDfuUnit* poDfu = nullptr;
+    CRoadUser oUser;
+    const auto noPort = [](QMainWindow* a_poWindow) {
+        return CRoadUser::text(a_poWindow, "labelDeviceList") == "No port available." &&
+               CRoadUser::isEnabled(a_poWindow, "pushButtonFlash");
+    };
+    oUser.window("timings", noPort, setTimingsTo1000)
+        .window("flash", noPort, pressFlash)
+        .modal(notice(QMessageBox::Yes))
+        .modal({CRoadUser::readWindow("request.status", "StatusCodeDfuDevice"), CDialogDriver::click(QMessageBox::Ok)})
+        .progressWhen(CDialogDriver::TCondition(),
+                      {[&](QWidget*) {
+                          poDfu = &addDfu(NDfuSim::E_MODE_BOOT, 20, oOld, [](NDfuSim::CDfuSimConfig& a_roConfig) {
+                              a_roConfig.m_oFlashRegions = {{0x08004000, 448, 1024}};
+                              a_roConfig.m_ui32FirmwareHeaderAddress = 0x08004000;
+                          });
+                      }})
+        .modal({CDialogDriver::click(QMessageBox::Yes)})
+        .modal({CDialogDriver::click(QMessageBox::Ok)});
+    closeWhenListed(oUser, "");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    const QList<CDialogRecord> oBoxes = roRun.boxes();
+    ASSERT_EQ(oBoxes.size(), 4) << describe(roRun);
+    EXPECT_EQ(oBoxes[1].m_oTitle, "Request");
+    EXPECT_EQ(oBoxes[1].m_oText, "Please, click OK if only one ZOV device is connected via USB and you are ready to "
+                                 "restart it (it's power supply has been switched off and on)");
+    EXPECT_EQ(roRun.reading("request.status").m_oText, "Status Code: 0");
+    EXPECT_TRUE(roRun.reading("request.status").m_bVisible);
+    EXPECT_EQ(oBoxes[3].m_oInformativeText, SUCCESS_TEXT);
+    ASSERT_NE(poDfu, nullptr);
+    EXPECT_EQ(poDfu->flash(oFile.m_oBytes.size()), oFile.m_oBytes);
+    EXPECT_FALSE(roRun.reading("after.status").m_bVisible);
+}
+
+// Road 3, second case: two matching devices, the serial one listed first
+// with USB address 0: the serial handler is chosen though the second entry
+// has an address. The user cancels the handler's device choice.
+TEST_F(FlashRoad, HandlerChoiceTakesOnlyTheFirstMatch)
+{
+    SFileOptions oInstalled;
+    oInstalled.m_oSoftware = INSTALLED;
+    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    const SFlashFile oFile = makeFile("igx4.fwf");
+    storeFlashFile(oFile.m_oPath);
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oFile = oFile.m_oBytes;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    CRoadUser oUser;
+    const auto bothListed = [](QMainWindow* a_poWindow) {
+        return searchShows("ttyUSB0")(a_poWindow) && CRoadUser::text(a_poWindow, "labelDeviceList").contains("DFU_12");
+    };
+    oUser.window("timings", bothListed, setTimingsTo1000)
+        .window("flash", bothListed, pressFlash)
+        .modal(notice(QMessageBox::Yes))
+        .modal({CRoadUser::readWindow("choice.status", "StatusCodeDfuDevice"), CDialogDriver::reject()})
+        .modal({CDialogDriver::click(QMessageBox::Ok)});
+    closeWhenListed(oUser, "DFU_12");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    ASSERT_GE(roRun.m_oDialogs.size(), 3);
+    EXPECT_EQ(classes(roRun), (QStringList{"QMessageBox", "QInputDialog", "QMessageBox"}));
+    EXPECT_EQ(roRun.boxes().last().m_oText, "Error selecting device.");
+    // Only the USB handler shows the status label.
+    EXPECT_FALSE(roRun.reading("choice.status").m_bVisible);
+    EXPECT_FALSE(oLine.relay().commandWritten());
+    EXPECT_FALSE(roDfu.sim().sessionOpen());
+}
+
+// Road 7: the device goes away halfway through the transfer. Over USB (the
+// DFU port chosen) it is unplugged; over the serial port the boot program
+// falls silent. The handler tells the user each time, and the search after
+// each lists the device no more.
+TEST_F(FlashRoad, DeviceGoneMidFlash)
+{
+    NDownloadHandler::CDownloadHandler::setGiveUpTimeDivisorForTest(20);
+    SFileOptions oInstalled;
+    oInstalled.m_oSoftware = INSTALLED;
+    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    SFileOptions oLarge;
+    oLarge.m_ui32ImageSize = 80000;
+    const SFlashFile oFile = makeFile("igx4.fwf", oLarge);
+    storeFlashFile(oFile.m_oPath);
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oFile = oFile.m_oBytes;
+    oDevice.m_oFlash.m_iSilentAfterPacket = 5;
+    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    CRoadUser oUser;
+    oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000)
+        .window("choose DFU_12", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, "DFU_12"); })
+        .window("usb flash",
+                [](QMainWindow* a_poWindow) {
+                    return searchShows("DFU_12")(a_poWindow) &&
+                           !CRoadUser::text(a_poWindow, "labelDeviceList").contains("ttyUSB0");
+                },
+                pressFlash)
+        .modalWhen(titled("Notice"), {CDialogDriver::click(QMessageBox::Yes)})
+        .modalWhen(asksYesOrNo(), {CDialogDriver::click(QMessageBox::Yes)})
+        // Halfway through the blocks (the register requests have block
+        // numbers too, but only a few).
+        .progressWhen([&](QWidget*) { return downloadBlocks(roDfu.sim()) > 45; },
+                      {[&](QWidget*) {
+                          roDfu.sim().unplug();
+                          bed().unplugDevice(roDfu.bedId());
+                      }})
+        // The unplugged device's port is gone, so the box is back at "auto
+        // detect", which lists the serial device alone.
+        .window("serial flash",
+                [](QMainWindow* a_poWindow) {
+                    return searchShows("ttyUSB0")(a_poWindow) &&
+                           !CRoadUser::text(a_poWindow, "labelDeviceList").contains("DFU_12");
+                },
+                [](QMainWindow* a_poWindow) {
+                    CRoadUser::current()->read(a_poWindow, "usb.after", "labelDeviceList");
+                    pressFlash(a_poWindow);
+                })
+        .modalWhen(titled("Notice"), {CDialogDriver::click(QMessageBox::Yes)})
+        .modalWhen(asksYesOrNo(), {CDialogDriver::click(QMessageBox::Yes)})
+        .answerErrorBoxesWithOk();
+    closeWhenListed(oUser, "No");
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+    EXPECT_FALSE(roRun.reading("usb.after").m_oText.contains("DFU_12"));
+    EXPECT_TRUE(roRun.reading("after.devices").m_oText.contains("No powered QUILMORAN device found."));
+    const QStringList oBoxes = boxTitlesAndTexts(roRun);
+    EXPECT_TRUE(oBoxes.contains("Error: Could not flash device, because an error occured")) << describe(roRun);
+    bool bTimeout = false;
+    for (const CDialogRecord& roBox : roRun.boxes()) {
+        if (roBox.m_oTitle == "Timeout" &&
+            roBox.m_oText.startsWith("Could not flash device, because a timeout occured after ") &&
+            roBox.m_oText.endsWith("% completion"))
+            bTimeout = true;
+    }
+    EXPECT_TRUE(bTimeout) << describe(roRun);
+    EXPECT_FALSE(oLine.flash().m_bDone);
 }
 
 } // namespace NFlashRoadTest

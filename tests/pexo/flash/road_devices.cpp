@@ -175,14 +175,14 @@ CDfuUnit::CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::
     if (a_roChange)
         a_roChange(oConfig);
     m_poSim.reset(new NDfuSim::CDfuSimDevice(oConfig, a_eMode, a_ui8Address));
-    m_poSim->installFlash(FLASH_START, a_roInstalled.m_oBytes);
+    m_poSim->installFlash(oConfig.m_ui32FirmwareHeaderAddress, a_roInstalled.m_oBytes);
     m_poHandler = std::make_shared<NDfuSim::CDfuSimMockHandler>(*m_poSim);
     m_iBedId = a_roBed.addDevice(m_poHandler->settings(), m_poHandler);
 }
 
 std::vector<std::uint8_t> CDfuUnit::flash(std::size_t a_uLength) const
 {
-    return m_poSim->flash(FLASH_START, static_cast<std::uint32_t>(a_uLength));
+    return m_poSim->flash(m_poSim->config().m_ui32FirmwareHeaderAddress, static_cast<std::uint32_t>(a_uLength));
 }
 
 } // namespace NFlashRoadTest

@@ -139,7 +139,8 @@ private:
 };
 
 // A simulated DFU device plugged into the test bed, with the installed
-// firmware of a_roInstalled at the flash start.
+// firmware of a_roInstalled where the firmware header lives (the flash
+// start of the files).
 class CDfuUnit
 {
 public:

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSpinBox>
 
@@ -121,6 +123,21 @@ CRoadUser& CRoadUser::cancelProgressWhen(NTestSupport::CDialogDriver::TCondition
     return *this;
 }
 
+CRoadUser& CRoadUser::progressWhen(NTestSupport::CDialogDriver::TCondition a_oWhen,
+                                   QList<NTestSupport::CDialogDriver::TAction> a_oActions)
+{
+    m_oModalActions << a_oActions;
+    m_oModalConditions << a_oWhen;
+    m_oModalProgress << true;
+    return *this;
+}
+
+CRoadUser& CRoadUser::answerErrorBoxesWithOk()
+{
+    m_bAnswerErrorBoxes = true;
+    return *this;
+}
+
 CRoadUser& CRoadUser::window(const QString& a_oName, TWindowCondition a_oWhen, TWindowAction a_oAction)
 {
     m_oWindowSteps << SWindowStep{a_oName, std::move(a_oWhen), std::move(a_oAction)};
@@ -165,6 +182,30 @@ void CRoadUser::poll()
     if (m_bEnding) {
         endRun();
         return;
+    }
+    if (m_bAnswerErrorBoxes) {
+        auto* poBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (poBox != nullptr && poBox->icon() != QMessageBox::Critical)
+            poBox = nullptr;
+        // Answered on the second look, so that the user driver, which
+        // looks as often, has recorded it.
+        if (poBox != nullptr && !m_oAnswered.contains(poBox)) {
+            if (m_poSeenBox != poBox) {
+                m_poSeenBox = poBox;
+                return;
+            }
+            m_oAnswered << poBox;
+            QPointer<QMessageBox> poGuard(poBox);
+            QTimer::singleShot(0, this, [poGuard]() {
+                if (poGuard.isNull())
+                    return;
+                if (QAbstractButton* poOk = poGuard->button(QMessageBox::Ok))
+                    poOk->click();
+                else
+                    poGuard->reject();
+            });
+            return;
+        }
     }
     if (m_bActing || m_oWindowSteps.isEmpty() || QApplication::activeModalWidget() != nullptr)
         return;

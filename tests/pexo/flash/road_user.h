@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -79,6 +80,13 @@ public:
     CRoadUser& modalWhen(NTestSupport::CDialogDriver::TCondition a_oWhen,
                          QList<NTestSupport::CDialogDriver::TAction> a_oActions);
     CRoadUser& cancelProgressWhen(NTestSupport::CDialogDriver::TCondition a_oWhen);
+    // A step for the next progress dialog for which a_oWhen holds.
+    CRoadUser& progressWhen(NTestSupport::CDialogDriver::TCondition a_oWhen,
+                            QList<NTestSupport::CDialogDriver::TAction> a_oActions);
+    // Critical message boxes (errors) are answered with Ok as they come, for
+    // roads where their number is the handler's affair; the modal steps of
+    // such a road must then all have conditions that no error box meets.
+    CRoadUser& answerErrorBoxesWithOk();
     // A window step.
     CRoadUser& window(const QString& a_oName, TWindowCondition a_oWhen, TWindowAction a_oAction);
 
@@ -122,6 +130,9 @@ private:
     int m_iDeadlineMs;
     bool m_bActing = false;
     bool m_bEnding = false;
+    bool m_bAnswerErrorBoxes = false;
+    QList<QPointer<QWidget>> m_oAnswered;
+    QPointer<QWidget> m_poSeenBox;
     SRunRecord m_oRecord;
 };
 
