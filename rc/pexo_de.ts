@@ -871,4 +871,227 @@ Deutschland</translation>
         <translation>Vollzugriff</translation>
     </message>
 </context>
+<context>
+    <name>CAccessCtrlKeyDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n. v.</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
+    <message>
+        <source>Set Reset All PINs Authorization Key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
+    </message>
+    <message>
+        <source>Reset all PINs authorization key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlChangePin</name>
+    <message>
+        <source>Change PIN</source>
+        <translation>PIN ändern</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Change PIN succeeded</source>
+        <translation>PIN erfolgreich geändert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Change PIN failed</source>
+        <translation>Ändern der PIN fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
+    <message>
+        <source>Disable Access Control</source>
+        <translation>Zugriffskontrolle deaktivieren</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Access control disable succeeded</source>
+        <translation>Zugriffskontrolle erfolgreich deaktiviert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Access control disable failed</source>
+        <translation>Deaktivieren der Zugriffskontrolle fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
+    <message>
+        <source>Enable Access Control</source>
+        <translation>Zugriffskontrolle aktivieren</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Access control enable succeeded</source>
+        <translation>Zugriffskontrolle erfolgreich aktiviert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Access control enable failed</source>
+        <translation>Aktivieren der Zugriffskontrolle fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogout</name>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Logout succeeded</source>
+        <translation>Erfolgreich abgemeldet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation>Abmelden fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlMenu</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Change PIN</source>
+        <translation>PIN ändern</translation>
+    </message>
+    <message>
+        <source>Reset all PINs</source>
+        <translation>Alle PINs zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Disable access control</source>
+        <translation>Zugriffskontrolle deaktivieren</translation>
+    </message>
+    <message>
+        <source>Enable access control</source>
+        <translation>Zugriffskontrolle aktivieren</translation>
+    </message>
+    <message>
+        <source>Get reset all PINs request key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
+    </message>
+    <message>
+        <source>Set reset all PINs authorization key</source>
+        <translation>Freigabeschlüssel zum Zurücksetzen aller PINs setzen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
+    <message>
+        <source>Get Reset All PINs Request Key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs abrufen</translation>
+    </message>
+    <message>
+        <source>Reset all PINs request key</source>
+        <translation>Anforderungsschlüssel zum Zurücksetzen aller PINs</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Get request key failed</source>
+        <translation>Abrufen des Anforderungsschlüssels fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
+    <message>
+        <source>Reset all PINs</source>
+        <translation>Alle PINs zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation>Master-PIN</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation>Alle PINs erfolgreich zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation>Zurücksetzen aller PINs fehlgeschlagen</translation>
+    </message>
+</context>
 </TS>

@@ -866,4 +866,227 @@ Germany</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>CAccessCtrlKeyDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlAuthKey</name>
+    <message>
+        <source>Set Reset All PINs Authorization Key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs authorization key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlChangePin</name>
+    <message>
+        <source>Change PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlDisableAccessCtrl</name>
+    <message>
+        <source>Disable Access Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control disable succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control disable failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlEnableAccessCtrl</name>
+    <message>
+        <source>Enable Access Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control enable succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access control enable failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlLogout</name>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlMenu</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable access control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable access control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get reset all PINs request key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set reset all PINs authorization key</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlRequestKey</name>
+    <message>
+        <source>Get Reset All PINs Request Key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs request key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get request key failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NAccessCtrl::CAccessCtrlResetAllPins</name>
+    <message>
+        <source>Reset all PINs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset all PINs failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

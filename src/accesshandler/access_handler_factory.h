@@ -1,6 +1,7 @@
 #ifndef QFT_ACCESSHANDLER_ACCESS_HANDLER_FACTORY_H
 #define QFT_ACCESSHANDLER_ACCESS_HANDLER_FACTORY_H
 
+#include "firmware/device_constants.h"
 #include "firmware/device_variant.h"
 
 class QWidget;
@@ -8,6 +9,7 @@ class QWidget;
 namespace NAccessCtrl
 {
 class CAccessCtrlInfoBase;
+class CAccessCtrlMenu;
 }
 
 namespace NAccessHandler
@@ -36,6 +38,12 @@ public:
     // messages and dialogs the object shows, not its QObject parent.
     NAccessCtrl::CAccessCtrlInfoBase* createAccessCtrlInfo(QWidget* a_poParent,
                                                            const NIgxt::CDeviceID& a_roDevice) const;
+    // The family access-control menu of the device's identity, chosen as the
+    // bridge is (alias resolved, family, number and manufacturer), or null
+    // for a device of no family. The menu has an empty title (the host sets
+    // its own) and a_poParent as its parent widget, none when null; the
+    // caller owns it. a_roDevice is not owned and must outlive the menu.
+    NAccessCtrl::CAccessCtrlMenu* createAccessCtrlMenu(QWidget* a_poParent, NIgxt::CDeviceConstants& a_roDevice) const;
 
 private:
     CAccessHandlerFactory() = default;

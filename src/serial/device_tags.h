@@ -52,7 +52,8 @@ enum ECommandTag : qint32
         E_TAG_COMMAND_1809 = 0x1809,                                                                                   \
         E_TAG_VALUE_180A = 0x180A,                                                                                     \
         E_TAG_RESET_ALL_PINS_REQUEST_KEY = 0x180B,                                                                     \
-        E_TAG_RESET_ALL_PINS_AUTH_KEY = 0x180C                                                                         \
+        E_TAG_RESET_ALL_PINS_AUTH_KEY = 0x180C,                                                                        \
+        E_TAG_SERIAL_NUMBER = 0xFFF8                                                                                   \
     };                                                                                                                 \
     enum ECommandTag : qint32                                                                                          \
     {                                                                                                                  \

@@ -184,6 +184,9 @@ public:
         : CSimDataChannel(a_roDevice)
         , m_ui16Tag(a_ui16Tag)
     {
+        // Installed again now that it is whole: the device thread takes
+        // the handler under its lock, after this object was built.
+        a_roDevice.setChannelHandler(CHANNEL, this);
     }
     void onPayload(CSimulatedDevice& a_roDevice, const std::vector<std::uint8_t>& a_oData,
                    bool a_bAcknowledged) override
@@ -309,6 +312,8 @@ TEST_F(ConnectionThread, LinkLostDuringIdentificationListsNothing)
     EXPECT_TRUE(CThreadInspector::deviceList().isEmpty());
     EXPECT_EQ(m_poWindow->count("portLinkConnectionReady"), 0);
     EXPECT_GE(oChannel.countFrames(NSerialSim::DATA_READ_REQUEST), 2u);
+    // The device thread calls the channel: it ends before the channel goes.
+    oDevice.hangUp();
 }
 
 TEST_F(ConnectionThread, LinkThatNeverCameUpGetsNoCloseRequest)
@@ -360,18 +365,20 @@ TEST_F(ConnectionThread, RequestDuringASearchWaitsForItsListAndASecondSearchIsDr
 {
     SLiveDevice oLive;
     bool bSecondSearchReturned = false;
-    int iListsWhenListingReturned = -1;
+    bool bSearchOverWhenListingReturned = false;
     QTimer::singleShot(300, [&] {
         // Still searching: the same state again is dropped at once.
         thread().doDeviceListUpdate(TPortList {NO_PORT});
         bSecondSearchReturned = m_poWindow->count("deviceListUpdateReady") == 0;
         thread().doPortListUpdate();
-        iListsWhenListingReturned = m_poWindow->count("deviceListUpdateReady");
+        // The listing was handed over only after the search had ended.
+        bSearchOverWhenListingReturned =
+            CThreadInspector::state() != CDeviceConnectionThread::E_STATE_UPDATE_DEVICE_LIST;
     });
     thread().doDeviceListUpdate(TPortList {oLive.port(), QString::fromLatin1(NO_PORT)});
     ASSERT_TRUE(m_poWindow->waitFor("portListUpdateReady", 1, 30000));
     EXPECT_TRUE(bSecondSearchReturned);
-    EXPECT_EQ(iListsWhenListingReturned, 1);
+    EXPECT_TRUE(bSearchOverWhenListingReturned);
     ASSERT_EQ(m_poWindow->m_oDeviceLists.size(), 1);
     const TDeviceList& roList = m_poWindow->m_oDeviceLists.first();
     ASSERT_EQ(roList.size(), 1);

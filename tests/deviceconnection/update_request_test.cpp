@@ -125,6 +125,7 @@ TEST_F(UpdateRequest, RequestSplitAcrossWritesIsRecognised)
     const TDeviceList oList = search(oBoot);
     ASSERT_EQ(oList.size(), 1);
     EXPECT_EQ(oList.first().m_ui32MagicNumber, MAGIC_BLUP);
+    ASSERT_TRUE(oBoot.waitUntilDone(5000));
     EXPECT_TRUE(oBoot.session().m_bKilled);
 }
 

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "bootsim/boot_program.h"
@@ -31,6 +32,18 @@ namespace
 {
 
 constexpr std::uint8_t REQUEST_SET_DESCRIPTOR = 7;
+
+// The ttys exist only in this process, but their lock files are the
+// machine's: names of this process's own keep parallel test runs apart.
+std::string tty(int a_iNumber)
+{
+    return "ttyUSB" + std::to_string(::getpid() * 100 + a_iNumber);
+}
+
+QString ttyName(int a_iNumber)
+{
+    return QString::fromStdString(tty(a_iNumber));
+}
 constexpr quint32 MAGIC_QXBL = 0x5158424C;
 
 // The settings live in a directory of the test's own, with the vendor id
@@ -201,18 +214,18 @@ TEST_F(UsbListing, NothingAttachedListsOnlyAutoDetect)
 TEST_F(UsbListing, AdaptersAreListedByMakerOrVendorIdInEnumerationOrder)
 {
     const std::uint16_t ui16Own = NDfuSim::SIM_VENDOR_ID;
-    addAdapter(10, "ttyUSB0", "FTDI", 0x0403);      // listed: FTDI, any id
-    addAdapter(11, "ttyUSB1", "ftdi", 0x0403);      // other letters, other id: out
-    addAdapter(12, "ttyUSB2", "ftdi", ui16Own);     // other letters, own id: listed
-    addAdapter(13, "ttyUSB3", "FTDI Ltd", 0x0403);  // more text, other id: out
-    addAdapter(14, "ttyUSB4", "FTDI Ltd", ui16Own); // more text, own id: listed
-    addAdapter(15, "ttyUSB5", "Prolific", 0x067B);  // another maker: out
-    addAdapter(16, "ttyUSB6", "FTDI", 0x1234);      // FTDI with another id: listed
+    addAdapter(10, tty(0), "FTDI", 0x0403);      // listed: FTDI, any id
+    addAdapter(11, tty(1), "ftdi", 0x0403);      // other letters, other id: out
+    addAdapter(12, tty(2), "ftdi", ui16Own);     // other letters, own id: listed
+    addAdapter(13, tty(3), "FTDI Ltd", 0x0403);  // more text, other id: out
+    addAdapter(14, tty(4), "FTDI Ltd", ui16Own); // more text, own id: listed
+    addAdapter(15, tty(5), "Prolific", 0x067B);  // another maker: out
+    addAdapter(16, tty(6), "FTDI", 0x1234);      // FTDI with another id: listed
 
     TPortList oExpected {thread().autoDetectText()};
     for (const QSerialPortInfo& roInfo : QSerialPortInfo::availablePorts())
     {
-        if (QStringList {"ttyUSB0", "ttyUSB2", "ttyUSB4", "ttyUSB6"}.contains(roInfo.portName()))
+        if (QStringList {ttyName(0), ttyName(2), ttyName(4), ttyName(6)}.contains(roInfo.portName()))
             oExpected.append(roInfo.portName());
     }
     ASSERT_EQ(oExpected.size(), 5) << "the adapters did not all show";
@@ -221,13 +234,13 @@ TEST_F(UsbListing, AdaptersAreListedByMakerOrVendorIdInEnumerationOrder)
 
 TEST_F(UsbListing, DfuModeDeviceGetsAPseudoPortAndItsAddressStored)
 {
-    addAdapter(10, "ttyUSB0", "FTDI", 0x0403);
-    addAdapter(11, "ttyUSB1", "FTDI", 0x0403);
+    addAdapter(10, tty(0), "FTDI", 0x0403);
+    addAdapter(11, tty(1), "FTDI", 0x0403);
     SDfuDevice& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12);
     const TPortList oPorts = listPorts();
-    ASSERT_EQ(oPorts.size(), 4);
+    ASSERT_EQ(oPorts.size(), 4) << QStringList(oPorts).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(oPorts.at(0), thread().autoDetectText());
-    EXPECT_EQ(QSet<QString>({oPorts.at(1), oPorts.at(2)}), QSet<QString>({"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(QSet<QString>({oPorts.at(1), oPorts.at(2)}), QSet<QString>({ttyName(0), ttyName(1)}));
     EXPECT_EQ(oPorts.at(3), QStringLiteral("DFU_12"));
     // Register 8 holds the bus address now.
     EXPECT_EQ(roDfu.m_poSim->stamp(), std::vector<std::uint16_t>({12}));
@@ -346,9 +359,9 @@ TEST_F(UsbListing, TwoSearchesOverAutoDetectListEachPseudoPortOnce)
 
 TEST_F(UsbListing, ListingAndSearchEndToEnd)
 {
-    NUsbMock::CSerialAdapter oLinkAdapter = addAdapter(10, "ttyUSB0", "FTDI", 0x0403);
-    NUsbMock::CSerialAdapter oBootAdapter = addAdapter(11, "ttyUSB1", "FTDI", NDfuSim::SIM_VENDOR_ID);
-    addAdapter(13, "ttyUSB2", "Prolific", 0x067B);
+    NUsbMock::CSerialAdapter oLinkAdapter = addAdapter(10, tty(0), "FTDI", 0x0403);
+    NUsbMock::CSerialAdapter oBootAdapter = addAdapter(11, tty(1), "FTDI", NDfuSim::SIM_VENDOR_ID);
+    addAdapter(13, tty(2), "Prolific", 0x067B);
     addDfu(NDfuSim::E_MODE_BOOT, 12);
     ASSERT_GE(oLinkAdapter.m_iMaster, 0);
     ASSERT_GE(oBootAdapter.m_iMaster, 0);
@@ -363,7 +376,7 @@ TEST_F(UsbListing, ListingAndSearchEndToEnd)
     oBoot.start();
 
     const TPortList oPorts = listPorts();
-    ASSERT_EQ(oPorts.size(), 4);
+    ASSERT_EQ(oPorts.size(), 4) << QStringList(oPorts).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(oPorts.last(), QStringLiteral("DFU_12"));
     const TDeviceList oList = search(TPortList {thread().autoDetectText()}, 120000);
     ASSERT_EQ(oList.size(), 3);
@@ -374,12 +387,12 @@ TEST_F(UsbListing, ListingAndSearchEndToEnd)
     EXPECT_EQ(oFound, QStringList(oPorts.mid(1)));
     for (const TDeviceInfo& roInfo : oList)
     {
-        if (roInfo.m_oPort == QLatin1String("ttyUSB1"))
+        if (roInfo.m_oPort == ttyName(1))
         {
             EXPECT_EQ(roInfo.m_ui32MagicNumber, MAGIC_QXBL);
             EXPECT_EQ(roInfo.m_oDeviceID, CDeviceID(3, 0x0102, 1));
         }
-        else if (roInfo.m_oPort == QLatin1String("ttyUSB0"))
+        else if (roInfo.m_oPort == ttyName(0))
         {
             EXPECT_NE(roInfo.m_ui32MagicNumber, 0u);
         }
@@ -389,6 +402,7 @@ TEST_F(UsbListing, ListingAndSearchEndToEnd)
             EXPECT_EQ(roInfo.m_ui8UsbDeviceAddress, 12);
         }
     }
+    ASSERT_TRUE(oBoot.waitUntilDone(5000));
     EXPECT_TRUE(oBoot.session().m_bKilled);
 }
 

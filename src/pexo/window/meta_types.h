@@ -1,15 +1,8 @@
 #ifndef QFT_PEXO_WINDOW_META_TYPES_H
 #define QFT_PEXO_WINDOW_META_TYPES_H
 
-#include <QList>
-#include <QMap>
-#include <QString>
-
+// TPortList, TPortMap, TPortKeyList, TDeviceList and the thread's EState.
 #include "deviceconnection/device_connection_thread.h"
-
-// Port tables that the program registers with Qt; no signal carries them.
-typedef QMap<int, QString> TPortMap;
-typedef QList<int> TPortKeyList;
 
 namespace NPexo
 {

@@ -1,31 +1,17 @@
 #include "pexo/window/pexo_main_window.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
-#include <QKeySequence>
-#include <QLabel>
 #include <QLayout>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMetaType>
-#include <QProgressBar>
 #include <QRegExp>
 #include <QRegExpValidator>
-#include <QScreen>
-#include <QStatusBar>
 #include <QTimerEvent>
-#include <QToolBar>
 
 #include "help/help.h"
 #include "pexo/base/pexo_global.h"
-#include "pexo/window/about_dialog.h"
-#include "pexo/window/change_access_level_dialog.h"
 #include "pexo/window/images.h"
-#include "pexo/window/select_language_dialog.h"
-#include "pexo/window/supported_devices_dialog.h"
 #include "pexo/window/thread_stop.h"
 
 namespace NPexo

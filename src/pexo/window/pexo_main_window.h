@@ -97,6 +97,9 @@ private:
     void createStatusBar();
     // Applies the device-list flag and the tool access level to the widgets.
     void updateWidgetStates();
+    // Shows or hides an extended view's group and sets the window's height
+    // limits for it, from the height of the window's screen.
+    void applyExtendedView(QWidget* a_poGroup, bool a_bShown);
     // Runs the access level dialog like onActionChangeAccessLevel; nothing
     // calls it.
     void changeAccessLevel();

@@ -212,20 +212,23 @@ void CPexoMainWindow::onActionExtendedViewFileInformation()
 {
     const bool bChecked = m_poActionExtendedViewFileInformation->isChecked();
     CGlobal::instance()->setExtendedViewFileInformation(bChecked);
-    groupBoxExtendedFileView->setVisible(bChecked);
-    const int iScreenHeight = screen()->geometry().height();
-    setMinimumHeight(qMin(iScreenHeight, bChecked ? VIEW_HEIGHT_EXTENDED : VIEW_HEIGHT_SHORT));
-    setMaximumHeight(NO_HEIGHT_LIMIT);
-    updateWidgetStates();
+    applyExtendedView(groupBoxExtendedFileView, bChecked);
 }
 
 void CPexoMainWindow::onActionExtendedViewDeviceConnection()
 {
     const bool bChecked = m_poActionExtendedViewDeviceConnection->isChecked();
     CGlobal::instance()->setExtendedViewDeviceConnection(bChecked);
-    groupBoxExtendedConnectionSettings->setVisible(bChecked);
+    applyExtendedView(groupBoxExtendedConnectionSettings, bChecked);
+}
+
+void CPexoMainWindow::applyExtendedView(QWidget* a_poGroup, bool a_bShown)
+{
+    a_poGroup->setVisible(a_bShown);
+    // Only this view counts, even when the other one is shown too. The
+    // layout's next activation sets the limits from its own totals again.
     const int iScreenHeight = screen()->geometry().height();
-    setMinimumHeight(qMin(iScreenHeight, bChecked ? VIEW_HEIGHT_EXTENDED : VIEW_HEIGHT_SHORT));
+    setMinimumHeight(qMin(iScreenHeight, a_bShown ? VIEW_HEIGHT_EXTENDED : VIEW_HEIGHT_SHORT));
     setMaximumHeight(NO_HEIGHT_LIMIT);
     updateWidgetStates();
 }

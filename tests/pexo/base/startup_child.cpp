@@ -63,13 +63,19 @@ int runLanguageChild(int a_iArgc, char** a_ppcArgv)
     return 0;
 }
 
+// Answers the box of the version check. The check makes the application
+// object itself, so the driver starts from Qt's start-up hook.
+void startAbortingDriver()
+{
+    auto* poDriver = new NTestSupport::CDialogDriver(QCoreApplication::instance());
+    poDriver->setObserver(printBox);
+    poDriver->thenClick(QMessageBox::Abort);
+    poDriver->start();
+}
+
 int runOldQtChild(int a_iArgc, char** a_ppcArgv)
 {
-    QApplication oApplication(a_iArgc, a_ppcArgv);
-    NTestSupport::CDialogDriver oDriver;
-    oDriver.setObserver(printBox);
-    oDriver.thenClick(QMessageBox::Abort);
-    oDriver.start();
+    qAddPreRoutine(startAbortingDriver);
     NPexo::requireQtVersion(a_iArgc, a_ppcArgv, "5.4.2");
     print("returned", "1");
     return 0;

@@ -310,6 +310,9 @@ TEST(AboutDialogTest, ShowsTheBuildAndTheMaker)
     EXPECT_EQ(poName->text(), "Quilmoran Flash Tool");
     EXPECT_EQ(poName->font().pointSize(), 16);
     EXPECT_EQ(poName->font().weight(), 75);
+    // The form's family stays as written; Qt substitutes one on this system.
+    EXPECT_EQ(poName->font().family(), "MS Shell Dlg 2");
+    EXPECT_EQ(child<QLabel>(&oDialog, "labelRevision")->font().pointSize(), 10);
     QFrame* poFrame = child<QFrame>(&oDialog, "frame");
     EXPECT_EQ(poFrame->palette().color(QPalette::Inactive, QPalette::Window), QColor(255, 255, 255));
     EXPECT_TRUE(poFrame->autoFillBackground());

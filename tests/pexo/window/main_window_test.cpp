@@ -143,8 +143,11 @@ TEST_F(MainWindowTest, ConstructionStartsTheThreadAndRestoresTheSettings)
     QLineEdit* poFileName = child<QLineEdit>("lineEditFileName");
     EXPECT_TRUE(poFileName->actions().contains(action("&Open...")));
 
+    QSignalSpy oTimeouts(m_poWindow, SIGNAL(timeoutTimerEvent()));
     quit();
     EXPECT_TRUE(thread()->isFinished());
+    // One timeout ends any wait of the worker for the timer.
+    EXPECT_EQ(oTimeouts.count(), 1);
     EXPECT_EQ(CGlobal::instance()->resetDelay(), 1000);
     EXPECT_EQ(CGlobal::instance()->timeToWaitForPexo(), 300000);
     EXPECT_EQ(CGlobal::instance()->timeToWaitBeforePexo(), 2000);
@@ -488,16 +491,24 @@ TEST_F(MainWindowTest, AnyTimerEventIsPassedOnAsTimeout)
 TEST_F(MainWindowTest, WindowSignalsReachTheThread)
 {
     build();
-    QSignalSpy oPorts(thread(), SIGNAL(portListUpdateReady(TPortList)));
-    emit m_poWindow->portListUpdateNeeded();
-    ASSERT_TRUE(oPorts.count() > 0 || oPorts.wait(5000));
-    // No device here: the list holds only the thread's own entry.
-    EXPECT_EQ(oPorts.takeFirst().at(0).value<TPortList>(), TPortList{thread()->autoDetectText()});
+    // The thread's answers come from its worker: take them queued on this
+    // thread (a signal spy would record them on the worker).
+    QObject oReceiver;
+    QList<TPortList> oPortLists;
+    QList<TDeviceList> oDeviceLists;
+    QObject::connect(thread(), &NDeviceConnection::CDeviceConnectionThread::portListUpdateReady, &oReceiver,
+                     [&oPortLists](TPortList a_oList) { oPortLists << a_oList; });
+    QObject::connect(thread(), &NDeviceConnection::CDeviceConnectionThread::deviceListUpdateReady, &oReceiver,
+                     [&oDeviceLists](TDeviceList a_oList) { oDeviceLists << a_oList; });
 
-    QSignalSpy oDevices(thread(), SIGNAL(deviceListUpdateReady(TDeviceList)));
+    emit m_poWindow->portListUpdateNeeded();
+    QTRY_COMPARE_WITH_TIMEOUT(oPortLists.size(), 1, 5000);
+    // No device here: the list holds only the thread's own entry.
+    EXPECT_EQ(oPortLists[0], TPortList{thread()->autoDetectText()});
+
     emit m_poWindow->deviceListUpdateNeeded(TPortList{thread()->autoDetectText()});
-    ASSERT_TRUE(oDevices.count() > 0 || oDevices.wait(5000));
-    EXPECT_TRUE(oDevices.takeFirst().at(0).value<TDeviceList>().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(oDeviceLists.size(), 1, 5000);
+    EXPECT_TRUE(oDeviceLists[0].isEmpty());
 }
 
 TEST_F(MainWindowTest, EveryConnectionOfTheWiringExists)

@@ -157,7 +157,8 @@ QString read(const QString& a_oName, const QString& a_oClass, const QString& a_o
 
 TEST_F(ProgramTest, StartAndQuitByTheAction)
 {
-    writeSettings("[General]\nLanguage=31\nResetDelay=500\nTimeToWaitForPexo=400000\nTimeToWaitBeforePexo=2000\n");
+    writeSettings("[General]\nLanguage=31\nPortSelection=/dev/ttyS9\nExtendedViewFileInformation=true\n"
+                  "ResetDelay=500\nTimeToWaitForPexo=400000\nTimeToWaitBeforePexo=2000\n");
     const SRun oRun = run("window read label_5 ; read StatusCodeDfuDevice ; read pushButtonFlash ; read "
                           "spinBoxResetDelay\nwindow trigger &Quit\n");
     EXPECT_EQ(oRun.m_eStatus, QProcess::NormalExit);
@@ -166,9 +167,12 @@ TEST_F(ProgramTest, StartAndQuitByTheAction)
               QStringList({read("label_5", "QLabel", "Path"), read("StatusCodeDfuDevice", "QLabel", "Status Code: 0", true, false),
                            read("pushButtonFlash", "QPushButton", "Flash", false),
                            read("spinBoxResetDelay", "QSpinBox", "1000", true, false)}));
-    // Clamped timings, default views and port, "Language" untouched.
-    EXPECT_EQ(settings(), settingsText("Language=31\n", "", "ResetDelay=1000\nTimeToWaitBeforePexo=2000\n"
-                                                            "TimeToWaitForPexo=300000\n"));
+    // Clamped timings, the views and the port as stored, "Language" untouched.
+    QByteArray oExpected = settingsText("Language=31\n", "", "ResetDelay=1000\nTimeToWaitBeforePexo=2000\n"
+                                                              "TimeToWaitForPexo=300000\n");
+    oExpected.replace("ExtendedViewFileInformation=false", "ExtendedViewFileInformation=true");
+    oExpected.replace("PortSelection=\n", "PortSelection=/dev/ttyS9\n");
+    EXPECT_EQ(settings(), oExpected);
 }
 
 TEST_F(ProgramTest, QuitByClosingTheWindow)
@@ -257,20 +261,21 @@ TEST_F(ProgramTest, AnOldQtLibraryEndsTheProgram)
 
 TEST_F(ProgramTest, AnUnreadableInstallationDirectoryEndsWithoutAWindow)
 {
-    // Root passes every permission check: run as nobody.
+    // Root passes every permission check: then the program runs as nobody.
+    const bool bRoot = ::geteuid() == 0;
     const uid_t NOBODY = 65534;
     writeSettings("[General]\nLanguage=31\nResetDelay=4000\n");
     const QByteArray oBefore = settings();
     ASSERT_EQ(::chmod(QFile::encodeName(m_oRoot).constData(), 0711), 0);
-    for (const char* pcDir : {"config", "config/QUILMORAN", "home"}) {
-        const QByteArray oPath = QFile::encodeName(m_oRoot + "/" + pcDir);
-        ASSERT_EQ(::chown(oPath.constData(), NOBODY, NOBODY), 0);
-    }
-    ASSERT_EQ(::chown(QFile::encodeName(m_oRoot + "/" + SETTINGS).constData(), NOBODY, NOBODY), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(m_oRoot + "/inst").constData(), 0311), 0);
     QStringList oPrefix;
-    if (::geteuid() == 0)
+    if (bRoot) {
+        for (const QString& roPath : {QString("config"), QString("config/QUILMORAN"), QString("home"), SETTINGS}) {
+            const QByteArray oPath = QFile::encodeName(m_oRoot + "/" + roPath);
+            ASSERT_EQ(::chown(oPath.constData(), NOBODY, NOBODY), 0);
+        }
         oPrefix << "setpriv" << "--reuid=65534" << "--regid=65534" << "--clear-groups";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(m_oRoot + "/inst").constData(), 0311), 0);
     const SRun oRun = run("modal click Ok\n", {}, false, oPrefix);
     ::chmod(QFile::encodeName(m_oRoot + "/inst").constData(), 0755);
     EXPECT_EQ(oRun.m_eStatus, QProcess::NormalExit);

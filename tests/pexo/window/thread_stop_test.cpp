@@ -24,6 +24,18 @@ protected:
     }
 };
 
+TEST(ThreadStopTest, AWorkerThatEndsInTimeIsNotTerminated)
+{
+    CHeldWorker oWorker;
+    oWorker.start();
+    while (!oWorker.m_bStarted)
+        QThread::msleep(1);
+    oWorker.m_bRelease = true;
+    EXPECT_TRUE(NPexo::waitForThreadEnd(&oWorker, 10000, 5000));
+    EXPECT_TRUE(oWorker.isFinished());
+}
+
+// Last: a terminated thread never synchronises with the test again.
 TEST(ThreadStopTest, AWorkerHeldPastTheLimitIsTerminatedAndWaitedFor)
 {
     CHeldWorker oWorker;
@@ -34,17 +46,6 @@ TEST(ThreadStopTest, AWorkerHeldPastTheLimitIsTerminatedAndWaitedFor)
     // Ended before its object goes: destroying it now does not abort.
     EXPECT_TRUE(oWorker.isFinished());
     EXPECT_FALSE(oWorker.isRunning());
-}
-
-TEST(ThreadStopTest, AWorkerThatEndsInTimeIsNotTerminated)
-{
-    CHeldWorker oWorker;
-    oWorker.start();
-    while (!oWorker.m_bStarted)
-        QThread::msleep(1);
-    oWorker.m_bRelease = true;
-    EXPECT_TRUE(NPexo::waitForThreadEnd(&oWorker, 10000, 5000));
-    EXPECT_TRUE(oWorker.isFinished());
 }
 
 } // namespace
