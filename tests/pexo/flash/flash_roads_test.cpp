@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include <unistd.h>
+
 #include "dfusim/sim_constants.h"
 #include "dialogdriver/dialog_driver.h"
 #include "downloadhandler/download_handler.h"
@@ -26,6 +28,10 @@ const QString SUCCESS_TEXT =
 const QString NOTICE_TEXT = QStringLiteral(
     "Save the configuration, before you start the firmware update or downgrade!\n\nDo you really want to proceed?");
 const QString COMPATIBLE = QStringLiteral("Compatible QUILMORAN IGX 4 found.");
+// The adapter's tty exists only in this process, but the lock files of
+// serial ports are the machine's: a name of the process's own keeps roads
+// that run side by side apart.
+const QString PORT = QStringLiteral("ttyUSB%1").arg(::getpid() * 100);
 
 QStringList boxTitlesAndTexts(const SRunRecord& a_roRun)
 {
@@ -129,11 +135,11 @@ TEST_F(FlashRoad, SerialSuccess)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_ui32Level = 0;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    oUser.window("timings", searchShows("ttyUSB0"), setTimingsTo1000)
+    oUser.window("timings", searchShows(PORT), setTimingsTo1000)
         .window("open", always(),
                 [](QMainWindow* a_poWindow) {
                     for (QAction* poAction : a_poWindow->findChildren<QAction*>()) {
@@ -146,9 +152,9 @@ TEST_F(FlashRoad, SerialSuccess)
                 [](QMainWindow* a_poWindow) {
                     CRoadUser::current()->read(a_poWindow, "file.result", "labelHeaderResult");
                     CRoadUser::current()->read(a_poWindow, "file.crc", "labelCRCExt");
-                    choosePort(a_poWindow, "ttyUSB0");
+                    choosePort(a_poWindow, PORT);
                 })
-        .window("flash", searchShows("ttyUSB0"),
+        .window("flash", searchShows(PORT),
                 [](QMainWindow* a_poWindow) {
                     CRoadUser::current()->read(a_poWindow, "before.devices", "labelDeviceList");
                     CRoadUser::current()->read(a_poWindow, "before.result", "labelResult");
@@ -175,7 +181,7 @@ TEST_F(FlashRoad, SerialSuccess)
 
     EXPECT_EQ(roRun.reading("file.result").m_oText, "File valid.");
     EXPECT_EQ(roRun.reading("file.crc").m_oText, "OK");
-    EXPECT_TRUE(roRun.reading("before.devices").m_oText.contains("<font color='Black'>ttyUSB0: QUILMORAN IGX 4"))
+    EXPECT_TRUE(roRun.reading("before.devices").m_oText.contains("<font color='Black'>" + PORT + ": QUILMORAN IGX 4"))
         << roRun.reading("before.devices").m_oText.toStdString();
     EXPECT_EQ(roRun.reading("before.result").m_oText, COMPATIBLE);
     EXPECT_TRUE(roRun.reading("notice.progress").m_bEnabled);
@@ -198,7 +204,7 @@ TEST_F(FlashRoad, SerialSuccess)
     EXPECT_EQ(oLine.commandWords(), (std::vector<std::uint32_t>{0xF0001000u, 1, 1000, 1000, 1000}));
     EXPECT_EQ(oLine.flash().m_oMemory, oFile.m_oBytes);
     EXPECT_TRUE(oLine.renewed());
-    EXPECT_TRUE(roRun.reading("after.devices").m_oText.contains("ttyUSB0: QUILMORAN IGX 4"));
+    EXPECT_TRUE(roRun.reading("after.devices").m_oText.contains(PORT + ": QUILMORAN IGX 4"));
 }
 
 // Road 2: the DFU device listed as "DFU_12"; its address chooses the USB
@@ -254,13 +260,13 @@ TEST_F(FlashRoad, Cancel)
     storeFlashFile(oFile.m_oPath);
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     std::size_t uFramesBefore = 0;
     CRoadUser oUser;
-    oUser.window("timings", searchShows("ttyUSB0"), setTimingsTo1000)
-        .window("flash", searchShows("ttyUSB0"),
+    oUser.window("timings", searchShows(PORT), setTimingsTo1000)
+        .window("flash", searchShows(PORT),
                 [&](QMainWindow* a_poWindow) {
                     uFramesBefore = oLine.linkFrames();
                     pressFlash(a_poWindow);
@@ -304,14 +310,14 @@ TEST_F(FlashRoad, BadFile)
     oManufacturing.m_ui32Magic = 0x51584D46; // "QXMF"
     const SFlashFile oManufacturingFile = makeFile("manufacturing.fwf", oManufacturing);
     SSerialDeviceOptions oDevice;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     std::size_t uFramesBefore = 0;
     CRoadUser oUser;
     // A stored file that fails its check is forgotten at the start: the
     // user opens it.
-    oUser.window("broken file", searchShows("ttyUSB0"),
+    oUser.window("broken file", searchShows(PORT),
                  [&](QMainWindow* a_poWindow) { typeFileName(a_poWindow, oFile.m_oPath); })
         .window("flash",
                 [](QMainWindow* a_poWindow) {
@@ -376,13 +382,13 @@ TEST_F(FlashRoad, NoFamilyGroupEndsInTheHandlersBox)
     oDevice.m_oDevice = CDeviceID(1, 1, 1);
     oDevice.m_ui32ExtendedId = 0;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser, "ttyUSB0");
+    pressFlashWhenListed(oUser, PORT);
     oUser.modal(notice(QMessageBox::Yes)).modal({CDialogDriver::click(QMessageBox::Ok)});
-    closeWhenListed(oUser, "ttyUSB0");
+    closeWhenListed(oUser, PORT);
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
@@ -414,7 +420,7 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_oFlash.m_bSilentTransferInfo = true;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
@@ -422,7 +428,7 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
         .window("choose DFU_12", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, "DFU_12"); })
         .window("session refused",
                 [](QMainWindow* a_poWindow) {
-                    return searchShows("DFU_12")(a_poWindow) && !CRoadUser::text(a_poWindow, "labelDeviceList").contains("ttyUSB0");
+                    return searchShows("DFU_12")(a_poWindow) && !CRoadUser::text(a_poWindow, "labelDeviceList").contains(PORT);
                 },
                 [&](QMainWindow* a_poWindow) {
                     roSim.configure([](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_strSessionKey = "OTHER--KEY"; });
@@ -441,8 +447,8 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
                 })
         .modal(notice(QMessageBox::Yes))
         .modal({CDialogDriver::click(QMessageBox::Ok)})
-        .window("choose ttyUSB0", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, "ttyUSB0"); })
-        .window("no transfer information", searchShows("ttyUSB0"), pressFlash)
+        .window("choose the serial port", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, PORT); })
+        .window("no transfer information", searchShows(PORT), pressFlash)
         .modal(notice(QMessageBox::Yes))
         .modal({CDialogDriver::click(QMessageBox::Yes)})
         .modal({CDialogDriver::click(QMessageBox::Ok)});
@@ -479,11 +485,11 @@ TEST_F(FlashRoad, WrongDevice)
     oDevice.m_oDevice = CDeviceID(1, 7, 1); // an IGX3
     oDevice.m_ui32ExtendedId = 0;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser, "ttyUSB0");
+    pressFlashWhenListed(oUser, PORT);
     oUser.modal(notice(QMessageBox::Yes))
         .modal({CDialogDriver::click(QMessageBox::Ok)})
         .progressWhen(CDialogDriver::labelContains("Please, restart"), {[&](QWidget*) { oLine.restartByHand(); }})
@@ -493,7 +499,7 @@ TEST_F(FlashRoad, WrongDevice)
     const SRunRecord& roRun = oUser.record();
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
 
-    EXPECT_TRUE(roRun.reading("before.devices").m_oText.contains("<font color='Grey'>ttyUSB0: QUILMORAN IGX 3"))
+    EXPECT_TRUE(roRun.reading("before.devices").m_oText.contains("<font color='Grey'>" + PORT + ": QUILMORAN IGX 3"))
         << roRun.reading("before.devices").m_oText.toStdString();
     const QList<CDialogRecord> oBoxes = roRun.boxes();
     ASSERT_EQ(oBoxes.size(), 3) << describe(roRun);
@@ -572,12 +578,12 @@ TEST_F(FlashRoad, HandlerChoiceTakesOnlyTheFirstMatch)
     CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
     const auto bothListed = [](QMainWindow* a_poWindow) {
-        return searchShows("ttyUSB0")(a_poWindow) && CRoadUser::text(a_poWindow, "labelDeviceList").contains("DFU_12");
+        return searchShows(PORT)(a_poWindow) && CRoadUser::text(a_poWindow, "labelDeviceList").contains("DFU_12");
     };
     oUser.window("timings", bothListed, setTimingsTo1000)
         .window("flash", bothListed, pressFlash)
@@ -616,7 +622,7 @@ TEST_F(FlashRoad, DeviceGoneMidFlash)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_oFlash.m_iSilentAfterPacket = 5;
-    CSerialLine oLine(bed(), 10, "ttyUSB0", oDevice);
+    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
@@ -625,7 +631,7 @@ TEST_F(FlashRoad, DeviceGoneMidFlash)
         .window("usb flash",
                 [](QMainWindow* a_poWindow) {
                     return searchShows("DFU_12")(a_poWindow) &&
-                           !CRoadUser::text(a_poWindow, "labelDeviceList").contains("ttyUSB0");
+                           !CRoadUser::text(a_poWindow, "labelDeviceList").contains(PORT);
                 },
                 pressFlash)
         .modalWhen(titled("Notice"), {CDialogDriver::click(QMessageBox::Yes)})
@@ -641,7 +647,7 @@ TEST_F(FlashRoad, DeviceGoneMidFlash)
         // detect", which lists the serial device alone.
         .window("serial flash",
                 [](QMainWindow* a_poWindow) {
-                    return searchShows("ttyUSB0")(a_poWindow) &&
+                    return searchShows(PORT)(a_poWindow) &&
                            !CRoadUser::text(a_poWindow, "labelDeviceList").contains("DFU_12");
                 },
                 [](QMainWindow* a_poWindow) {
