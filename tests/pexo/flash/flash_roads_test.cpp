@@ -32,6 +32,7 @@ const QString COMPATIBLE = QStringLiteral("Compatible QUILMORAN IGX 4 found.");
 // serial ports are the machine's: a name of the process's own keeps roads
 // that run side by side apart.
 const QString PORT = QStringLiteral("ttyUSB%1").arg(::getpid() * 100);
+const QString PORT_2 = QStringLiteral("ttyUSB%1").arg(::getpid() * 100 + 1);
 
 QStringList boxTitlesAndTexts(const SRunRecord& a_roRun)
 {
@@ -404,9 +405,10 @@ TEST_F(FlashRoad, NoFamilyGroupEndsInTheHandlersBox)
 
 // Road 8: simulator faults make a step give 1, and the window shows its own
 // box, then the end steps. Over USB (the DFU port chosen in the port box) a
-// refused session and a refused unlock; over the serial port (chosen next) a
-// boot program that never answers the transfer information, with the
-// handler's short give-up of the tests.
+// refused session and a refused unlock; over the serial ports (chosen next)
+// a boot program whose header is short and one that never answers the
+// transfer information, with the handler's short give-up of the tests (a
+// short header is given up only after 200 s otherwise).
 TEST_F(FlashRoad, WindowBoxesForResultOne)
 {
     NDownloadHandler::CDownloadHandler::setGiveUpTimeDivisorForTest(20);
@@ -422,6 +424,11 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
     oDevice.m_oFlash.m_bSilentTransferInfo = true;
     CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
+    SSerialDeviceOptions oShortHeader;
+    oShortHeader.m_oFile = oFile.m_oBytes;
+    oShortHeader.m_uHeaderLength = 20;
+    CSerialLine oShortLine(bed(), 11, PORT_2.toStdString(), oShortHeader);
+    ASSERT_TRUE(oShortLine.isValid());
 
     CRoadUser oUser;
     oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000)
@@ -447,7 +454,18 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
                 })
         .modal(notice(QMessageBox::Yes))
         .modal({CDialogDriver::click(QMessageBox::Ok)})
-        .window("choose the serial port", searchShows("DFU_12"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, PORT); })
+        .window("choose the short header's port", searchShows("DFU_12"),
+                [](QMainWindow* a_poWindow) { choosePort(a_poWindow, PORT_2); })
+        .window("short header",
+                [](QMainWindow* a_poWindow) {
+                    return searchShows(PORT_2)(a_poWindow) && !CRoadUser::text(a_poWindow, "labelDeviceList").contains("DFU_12");
+                },
+                pressFlash)
+        .modal(notice(QMessageBox::Yes))
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        // The short header's boot program has ended, so the search finds
+        // nothing there.
+        .window("choose the serial port", searchShows("found"), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, PORT); })
         .window("no transfer information", searchShows(PORT), pressFlash)
         .modal(notice(QMessageBox::Yes))
         .modal({CDialogDriver::click(QMessageBox::Yes)})
@@ -464,6 +482,7 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
                            "Error: Activating Download session failed! Probably, device is in wrong state.",
                            "Error: Could not open port.", "Notice: " + NOTICE_TEXT,
                            "Error: Could not exchange header information.", "Notice: " + NOTICE_TEXT,
+                           "Error: Could not exchange header information.", "Notice: " + NOTICE_TEXT,
                            ": QUILMORAN IGX 4 has been selected.", "Error: Could not exchange transfer information."}));
     EXPECT_TRUE(roRun.reading("open.status").m_bVisible);
     EXPECT_FALSE(roRun.reading("open.after").m_bVisible);
@@ -472,6 +491,8 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
     EXPECT_EQ(roSim.eraseCount(), 0u);
     EXPECT_EQ(roDfu.flash(oOld.m_oBytes.size()), oOld.m_oBytes);
     EXPECT_TRUE(oLine.flash().m_oMemory.empty());
+    EXPECT_TRUE(oShortLine.session().m_oToolHeader.empty());
+    EXPECT_TRUE(oShortLine.flash().m_oMemory.empty());
 }
 
 // Road 5: a device of another model is listed grey; the serial handler has
