@@ -538,332 +538,190 @@
     <name>NDeviceConnection::CDeviceConnectionThread</name>
     <message>
         <source>auto detect</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NDownloadHandler::CDownloadHandler</name>
-    <message>
-        <source>Request</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, click OK when all possibly active IGXT connections have been released and the %1 has been stopped (it&apos;s power supply has been switched off)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished">Fehler</translation>
-    </message>
-    <message>
-        <source>No access rules are known for %1: it cannot be switched to its bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error sending command %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Probably, device is in wrong state. Put device to manual and try again!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wait...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disconnecting device</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open port for bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Trying to open port</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No available port found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resetting %1 in %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to bootloader of %1 in %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to bootloader of %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, restart the %1 now, or press &quot;Cancel&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reading device information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not allocate enough memory</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparing download</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open flash file for reading</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flashing device</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Timeout</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not flash device, because a timeout occured after %1% completion</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not flash device, because an error occured</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device has been successfully flashed. Please, check all configuration data.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reading transfer information</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NDownloadHandler::CDownloadHandlerDfu</name>
-    <message>
-        <source>Request</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished">Fehler</translation>
-    </message>
-    <message>
-        <source>Activating Download session failed! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bootloader supports unknown upgrader type!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Probably, PEXO version is too old!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wait...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resetting %1 in %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error sending command %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparing download</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing flash...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing flash failed! Device returns error.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device has been successfully flashed. Please, check all configuration data.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not flash device, because an error occured</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Downloading firmware...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open flash file for reading</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparation of download failed! Invalid address.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error during reading file occured! Error: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error occured during downloading of the firmware.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset device...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reconnect to device...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error occured during reconnect to bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Boot Loader corrupted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware corrupted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Other error.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>unknow error: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware check failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Status Code: %1</source>
-        <translation type="unfinished">Statuscode: %1</translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Activating DFU mode for the device failed!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
+        <translation>automatische Erkennung</translation>
     </message>
 </context>
 <context>
     <name>NDownloadHandler::CDownloadHandlerIf</name>
     <message>
-        <source>%1 compatible devices.</source>
-        <translation type="unfinished"></translation>
+        <source>Request</source>
+        <translation>Anfrage</translation>
     </message>
     <message>
-        <source>Select device for installation.</source>
-        <translation type="unfinished"></translation>
+        <source>Please, click OK when all possibly active IGXT connections have been released and the %1 has been stopped (it&apos;s power supply has been switched off)</source>
+        <translation>Bitte klicken Sie auf OK, sobald alle eventuell aktiven IGXT-Verbindungen getrennt wurden und das %1 angehalten wurde (seine Stromversorgung ausgeschaltet wurde)</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Fehler</translation>
+        <translation>Fehler</translation>
     </message>
     <message>
-        <source>Error selecting device.</source>
-        <translation type="unfinished"></translation>
+        <source>No access rules are known for %1: it cannot be switched to its bootloader.</source>
+        <translation>Für %1 sind keine Zugriffsregeln bekannt: Es kann nicht in seinen Bootloader geschaltet werden.</translation>
+    </message>
+    <message>
+        <source>Error sending command %1.</source>
+        <translation>Fehler beim Senden des Befehls %1.</translation>
+    </message>
+    <message>
+        <source>Probably, device is in wrong state. Put device to manual and try again!</source>
+        <translation>Das Gerät ist wahrscheinlich im falschen Zustand. Schalten Sie das Gerät auf Handbetrieb und versuchen Sie es erneut!</translation>
     </message>
     <message>
         <source>Wait...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Disconnecting device</source>
+        <translation>Gerät wird getrennt</translation>
+    </message>
+    <message>
+        <source>Could not open port for bootloader.</source>
+        <translation>Die Schnittstelle für den Bootloader konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Trying to open port</source>
+        <translation>Schnittstelle wird geöffnet</translation>
+    </message>
+    <message>
+        <source>No available port found.</source>
+        <translation>Keine verfügbare Schnittstelle gefunden.</translation>
+    </message>
+    <message>
+        <source>Resetting %1 in %2 seconds</source>
+        <translation>%1 wird in %2 Sekunden zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Connecting to bootloader of %1 in %2 seconds</source>
+        <translation>Verbindung zum Bootloader von %1 in %2 Sekunden</translation>
+    </message>
+    <message>
+        <source>Connecting to bootloader of %1</source>
+        <translation>Verbindung zum Bootloader von %1</translation>
+    </message>
+    <message>
+        <source>Please, restart the %1 now, or press &quot;Cancel&quot;</source>
+        <translation>Bitte starten Sie das %1 jetzt neu, oder drücken Sie &quot;Abbrechen&quot;</translation>
+    </message>
+    <message>
+        <source>Reading device information</source>
+        <translation>Geräteinformationen werden gelesen</translation>
+    </message>
+    <message>
+        <source>%1 compatible devices.</source>
+        <translation>%1 kompatible Geräte.</translation>
+    </message>
+    <message>
+        <source>Select device for installation.</source>
+        <translation>Wählen Sie das Gerät für die Installation.</translation>
+    </message>
+    <message>
+        <source>Error selecting device.</source>
+        <translation>Fehler bei der Auswahl des Geräts.</translation>
     </message>
     <message>
         <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindung zu %1</translation>
+    </message>
+    <message>
+        <source>Could not allocate enough memory</source>
+        <translation>Es konnte nicht genügend Speicher reserviert werden</translation>
+    </message>
+    <message>
+        <source>Preparing download</source>
+        <translation>Download wird vorbereitet</translation>
+    </message>
+    <message>
+        <source>Could not open flash file for reading</source>
+        <translation>Die Flash-Datei konnte nicht zum Lesen geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Flashing device</source>
+        <translation>Gerät wird geflasht</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>Could not flash device, because a timeout occured after %1% completion</source>
+        <translation>Das Gerät konnte nicht geflasht werden, da nach %1% Fortschritt eine Zeitüberschreitung auftrat</translation>
+    </message>
+    <message>
+        <source>Could not flash device, because an error occured</source>
+        <translation>Das Gerät konnte nicht geflasht werden, da ein Fehler auftrat</translation>
+    </message>
+    <message>
+        <source>Device has been successfully flashed. Please, check all configuration data.</source>
+        <translation>Das Gerät wurde erfolgreich geflasht. Bitte prüfen Sie alle Konfigurationsdaten.</translation>
+    </message>
+    <message>
+        <source>Reading transfer information</source>
+        <translation>Übertragungsinformationen werden gelesen</translation>
     </message>
     <message>
         <source>Wrong device!
 File is %1
 Connected to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Falsches Gerät!
+Datei ist für %1
+Verbunden mit %2</translation>
     </message>
     <message>
         <source>Wrong hardware version!
 File has %1.%2.%3.%4
 Connected to %5.%6.%7.%8</source>
-        <translation type="unfinished"></translation>
+        <translation>Falsche Hardwareversion!
+Datei hat %1.%2.%3.%4
+Verbunden mit %5.%6.%7.%8</translation>
     </message>
     <message>
         <source>%1 has been selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde ausgewählt.</translation>
     </message>
     <message>
         <source>Selected file is not a bootloader! Currently installed QUILMORAN Bootloader Updater accepts bootloader files, only!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die ausgewählte Datei ist kein Bootloader! Der installierte QUILMORAN Bootloader Updater nimmt nur Bootloader-Dateien an!</translation>
     </message>
     <message>
         <source>Do you really want to install bootloader version %1.%2.%3.%4?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie wirklich die Bootloader-Version %1.%2.%3.%4 installieren?</translation>
     </message>
     <message>
         <source>Connected software unknown! Neither bootloader or QUILMORAN Bootloader Updater!</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbundene Software unbekannt! Weder Bootloader noch QUILMORAN Bootloader Updater!</translation>
     </message>
     <message>
         <source>Format of the selected file unknown!</source>
-        <translation type="unfinished"></translation>
+        <translation>Format der ausgewählten Datei unbekannt!</translation>
     </message>
     <message>
         <source>Selected file is a bootloader! For a bootloader update, install QUILMORAN Bootloader Updater, first!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die ausgewählte Datei ist ein Bootloader! Installieren Sie für ein Bootloader-Update zuerst den QUILMORAN Bootloader Updater!</translation>
     </message>
     <message>
         <source>You don&apos;t have the required access level to flash this file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie haben nicht die nötige Zugriffsstufe, um diese Datei zu flashen.</translation>
     </message>
     <message>
         <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie wirklich QUILMORAN %5 Version %1.%2.%3.%4 installieren?</translation>
     </message>
     <message>
         <source>Do you really want to install QUILMORAN %5 version %1.%2.%3.%4, again?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie QUILMORAN %5 Version %1.%2.%3.%4 wirklich erneut installieren?</translation>
     </message>
     <message>
         <source>Do you really want to update QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie QUILMORAN %9 wirklich von Version %1.%2.%3.%4 auf %5.%6.%7.%8 aktualisieren?</translation>
     </message>
     <message>
         <source>Do you really want to downgrade QUILMORAN %9 from version %1.%2.%3.%4 to %5.%6.%7.%8?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie QUILMORAN %9 wirklich von Version %1.%2.%3.%4 auf die ältere Version %5.%6.%7.%8 zurücksetzen?</translation>
     </message>
     <message>
         <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie QUILMORAN %9 Version %1.%2.%3.%4 wirklich durch QUILMORAN %10 Version %5.%6.%7.%8 ersetzen?</translation>
     </message>
 </context>
 <context>
@@ -1337,221 +1195,12 @@ Deutschland</translation>
         <translation>Statuscode: %1</translation>
     </message>
     <message>
-        <source>No port available.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No result due to missing flash file info and empty port list.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No result due to empty port list.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device list not ready, yet.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Result not ready, yet.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The following devices with errors were found:
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not responding devices</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No powered QUILMORAN device found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Powered QUILMORAN device found:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Powered QUILMORAN devices found:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2 [HW %7.%8.%9.%10] update requested by bootloader %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2  [HW %7.%8.%9.%10] update requested by bootloader updater %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2  [HW %7.%8.%9.%10] manufacturing %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2  [HW %7.%8.%9.%10] firmware %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;div align=left&gt;&lt;font color=&apos;%1&apos;&gt;%2&lt;/font&gt;&lt;/align&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No result due to missing flash file info.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Compatible %1 found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 is getting flashed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connected to %1 bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connected to %1 bootloader updater.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>IGX8 is not supported by Quilmoran Flash Tool.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware update/downgrade is possible by SD card, only!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No powered %1 found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No compatible %1 found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nevertheless, it could be possible to flash a device.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Just press the &quot;Flash&quot; button and follow the instructions given by the pop-up windows.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select flash file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QUILMORAN Firmware File (*.fwf);;QUILMORAN Bootloader File (*.blf)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>WRONG</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>UNKNOWN</source>
-        <translation type="unfinished">UNBEKANNT</translation>
-    </message>
-    <message>
-        <source>No further header</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next header at: 0x%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>BROKEN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File is not a valid QUILMORAN file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash start address is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size and flash start address are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Checksum is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size and checksum are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash start address and checksum are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size, flash start address and checksum are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash file name is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No flash file selected.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 not found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>You don&apos;t have the required access level to flash this file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not read %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unknown header result.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>You don&apos;t have the required access level to flash this file!</source>
         <translation>Sie haben nicht die erforderliche Zugriffsstufe, um diese Datei zu flashen!</translation>
     </message>
     <message>
         <source>Flash file not valid!</source>
         <translation>Flash-Datei ungültig!</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
     </message>
     <message>
         <source>Notice</source>
@@ -1570,16 +1219,16 @@ Wollen Sie wirklich fortfahren?</translation>
         <translation>Port konnte nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>Could not exchange transfer information.</source>
-        <translation>Übertragungsinformationen konnten nicht ausgetauscht werden.</translation>
-    </message>
-    <message>
         <source>Could not exchange header information.</source>
         <translation>Header-Informationen konnten nicht ausgetauscht werden.</translation>
     </message>
     <message>
-        <source>Could not write the header to %1.</source>
-        <translation type="unfinished"></translation>
+        <source>Could not exchange transfer information.</source>
+        <translation>Übertragungsinformationen konnten nicht ausgetauscht werden.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
     </message>
 </context>
 <context>

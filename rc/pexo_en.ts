@@ -542,7 +542,7 @@
     </message>
 </context>
 <context>
-    <name>NDownloadHandler::CDownloadHandler</name>
+    <name>NDownloadHandler::CDownloadHandlerIf</name>
     <message>
         <source>Request</source>
         <translation type="unfinished"></translation>
@@ -608,6 +608,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1 compatible devices.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select device for installation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error selecting device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Could not allocate enough memory</source>
         <translation type="unfinished"></translation>
     </message>
@@ -641,168 +657,6 @@
     </message>
     <message>
         <source>Reading transfer information</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NDownloadHandler::CDownloadHandlerDfu</name>
-    <message>
-        <source>Request</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Activating Download session failed! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bootloader supports unknown upgrader type!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Probably, PEXO version is too old!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wait...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resetting %1 in %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error sending command %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparing download</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing flash...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing flash failed! Device returns error.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device has been successfully flashed. Please, check all configuration data.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not flash device, because an error occured</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Downloading firmware...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open flash file for reading</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparation of download failed! Invalid address.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error during reading file occured! Error: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error occured during downloading of the firmware.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset device...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reconnect to device...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error occured during reconnect to bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Boot Loader corrupted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware corrupted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Other error.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>unknow error: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware check failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Status Code: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Activating DFU mode for the device failed!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NDownloadHandler::CDownloadHandlerIf</name>
-    <message>
-        <source>%1 compatible devices.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select device for installation.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error selecting device.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wait...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1332,220 +1186,11 @@ Germany</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No port available.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No result due to missing flash file info and empty port list.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No result due to empty port list.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device list not ready, yet.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Result not ready, yet.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The following devices with errors were found:
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not responding devices</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No powered QUILMORAN device found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Powered QUILMORAN device found:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Powered QUILMORAN devices found:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2 [HW %7.%8.%9.%10] update requested by bootloader %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2  [HW %7.%8.%9.%10] update requested by bootloader updater %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2  [HW %7.%8.%9.%10] manufacturing %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2  [HW %7.%8.%9.%10] firmware %3.%4.%5.%6</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;div align=left&gt;&lt;font color=&apos;%1&apos;&gt;%2&lt;/font&gt;&lt;/align&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No result due to missing flash file info.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Compatible %1 found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 is getting flashed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connected to %1 bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connected to %1 bootloader updater.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>IGX8 is not supported by Quilmoran Flash Tool.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware update/downgrade is possible by SD card, only!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No powered %1 found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No compatible %1 found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nevertheless, it could be possible to flash a device.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Just press the &quot;Flash&quot; button and follow the instructions given by the pop-up windows.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select flash file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QUILMORAN Firmware File (*.fwf);;QUILMORAN Bootloader File (*.blf)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>n/a</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>WRONG</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>UNKNOWN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No further header</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next header at: 0x%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>BROKEN</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File is not a valid QUILMORAN file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash start address is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size and flash start address are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Checksum is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size and checksum are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash start address and checksum are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File size, flash start address and checksum are not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Flash file name is not valid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No flash file selected.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 not found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>You don&apos;t have the required access level to flash this file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not open file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not read %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unknown header result.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>You don&apos;t have the required access level to flash this file!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Flash file not valid!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1563,15 +1208,15 @@ Do you really want to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not exchange transfer information.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Could not exchange header information.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not write the header to %1.</source>
+        <source>Could not exchange transfer information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
