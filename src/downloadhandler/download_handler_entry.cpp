@@ -111,6 +111,8 @@ bool isBootProgram(quint32 a_ui32Magic)
 int CDownloadHandler::connectBootloader(QWidget* a_poParent, QString a_oDeviceName, TPortList a_oPortList,
                                         TDeviceList a_oDeviceList)
 {
+    // A handler serves one job; a port from an earlier call is not kept.
+    delete m_poSerialPort;
     m_poSerialPort = nullptr;
     int iResult = E_RESULT_OK;
     QList<QSerialPort*> oPorts;
@@ -137,8 +139,8 @@ int CDownloadHandler::connectBootloader(QWidget* a_poParent, QString a_oDeviceNa
     if (iResult == E_RESULT_OK && bRestartByHand)
     {
         const int iAnswer = QMessageBox::information(
-            a_poParent, tr("Request"),
-            tr("Please, click OK when all possibly active IGXT connections have been released and the %1 has been "
+            a_poParent, CDownloadHandlerIf::tr("Request"),
+            CDownloadHandlerIf::tr("Please, click OK when all possibly active IGXT connections have been released and the %1 has been "
                "stopped (it's power supply has been switched off)")
                 .arg(a_oDeviceName),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
@@ -216,8 +218,8 @@ void CDownloadHandler::commandRunningDevice(QWidget* a_poParent, const QString& 
         // Every known family has a rule for the command; a device of none
         // cannot be checked, so it is not commanded, and the user is told.
         QMessageBox::critical(
-            a_poParent, tr("Error"),
-            tr("No access rules are known for %1: it cannot be switched to its bootloader.").arg(a_oDeviceName),
+            a_poParent, CDownloadHandlerIf::tr("Error"),
+            CDownloadHandlerIf::tr("No access rules are known for %1: it cannot be switched to its bootloader.").arg(a_oDeviceName),
             QMessageBox::Ok, QMessageBox::NoButton);
         *a_piResult = E_RESULT_ERROR_SHOWN;
         return;
@@ -244,7 +246,7 @@ void CDownloadHandler::commandRunningDevice(QWidget* a_poParent, const QString& 
     poChannel->checkStatus();
     if (!poChannel->sendWriteFrame(NDataHandler::NIGX3::E_TAG_BOOTLOADER_COMMAND, oCommand))
     {
-        QMessageBox::critical(a_poParent, tr("Error"), tr("Error sending command %1.").arg(aui32Command[0]),
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Error sending command %1.").arg(aui32Command[0]),
                               QMessageBox::Ok, QMessageBox::NoButton);
         *a_piResult = E_RESULT_ERROR_SHOWN;
         return;
@@ -252,8 +254,8 @@ void CDownloadHandler::commandRunningDevice(QWidget* a_poParent, const QString& 
     // A device that resets is silent now.
     if (poChannel->checkStatus())
     {
-        QMessageBox::critical(a_poParent, tr("Error"),
-                              tr("Probably, device is in wrong state. Put device to manual and try again!"),
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"),
+                              CDownloadHandlerIf::tr("Probably, device is in wrong state. Put device to manual and try again!"),
                               QMessageBox::Ok, QMessageBox::NoButton);
         *a_piResult = E_RESULT_ERROR_SHOWN;
         return;
@@ -262,8 +264,8 @@ void CDownloadHandler::commandRunningDevice(QWidget* a_poParent, const QString& 
     NDeviceConnection::CDeviceConnectionThread::instance().doPortLinkDisconnection();
     {
         QProgressDialog oProgress(a_poParent);
-        oProgress.setWindowTitle(tr("Wait..."));
-        oProgress.setLabelText(tr("Disconnecting device"));
+        oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
+        oProgress.setLabelText(CDownloadHandlerIf::tr("Disconnecting device"));
         oProgress.setMinimumDuration(2000);
         oProgress.setWindowModality(Qt::ApplicationModal);
         oProgress.setRange(0, 0);

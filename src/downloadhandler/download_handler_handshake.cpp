@@ -87,7 +87,7 @@ void CDownloadHandler::openDevicePort(QWidget* a_poParent, const QString& a_oPor
     if (!bOpened)
     {
         delete poPort;
-        QMessageBox::critical(a_poParent, tr("Error"), tr("Could not open port for bootloader."), QMessageBox::Ok,
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Could not open port for bootloader."), QMessageBox::Ok,
                               QMessageBox::NoButton);
         *a_piResult = E_RESULT_ERROR_SHOWN;
     }
@@ -98,8 +98,8 @@ void CDownloadHandler::openAllPorts(QWidget* a_poParent, const TPortList& a_oPor
 {
     QTimer* poTimer = startGiveUpTimer(OPEN_GIVE_UP_MS);
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
-    oProgress.setLabelText(tr("Trying to open port"));
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
+    oProgress.setLabelText(CDownloadHandlerIf::tr("Trying to open port"));
     oProgress.setMinimumDuration(2000);
     oProgress.setWindowModality(Qt::ApplicationModal);
     oProgress.setRange(0, 0);
@@ -136,7 +136,7 @@ void CDownloadHandler::openAllPorts(QWidget* a_poParent, const TPortList& a_oPor
     if (a_poPorts->isEmpty())
     {
         // Cancel before a port opened ends here too: the user learns why.
-        QMessageBox::critical(a_poParent, tr("Error"), tr("No available port found."), QMessageBox::Ok,
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("No available port found."), QMessageBox::Ok,
                               QMessageBox::NoButton);
         *a_piResult = E_RESULT_ERROR_SHOWN;
     }
@@ -147,7 +147,7 @@ void CDownloadHandler::listenForBootloader(QWidget* a_poParent, const QString& a
                                            quint32 a_ui32Counter, int* a_piResult)
 {
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
     oProgress.setMinimumDuration(2000);
     oProgress.setWindowModality(Qt::ApplicationModal);
     if (a_eMode == E_LISTEN_MANUAL)
@@ -193,17 +193,17 @@ void CDownloadHandler::listenForBootloader(QWidget* a_poParent, const QString& a
                 if (ui32Counter < ui32Reset)
                 {
                     oProgress.setLabelText(
-                        tr("Resetting %1 in %2 seconds").arg(a_oDeviceName).arg((ui32Reset - ui32Counter) / 1000));
+                        CDownloadHandlerIf::tr("Resetting %1 in %2 seconds").arg(a_oDeviceName).arg((ui32Reset - ui32Counter) / 1000));
                 }
                 else if (ui32Counter < ui32Start)
                 {
-                    oProgress.setLabelText(tr("Connecting to bootloader of %1 in %2 seconds")
+                    oProgress.setLabelText(CDownloadHandlerIf::tr("Connecting to bootloader of %1 in %2 seconds")
                                                .arg(a_oDeviceName)
                                                .arg((ui32Start - ui32Counter) / 1000));
                 }
                 else
                 {
-                    oProgress.setLabelText(tr("Connecting to bootloader of %1").arg(a_oDeviceName));
+                    oProgress.setLabelText(CDownloadHandlerIf::tr("Connecting to bootloader of %1").arg(a_oDeviceName));
                 }
                 if (ui32Counter >= ui32Start && ui32Counter > ui32Start + KILL_INTERVAL_MS)
                 {
@@ -219,7 +219,7 @@ void CDownloadHandler::listenForBootloader(QWidget* a_poParent, const QString& a
             }
             else
             {
-                oProgress.setLabelText(tr("Please, restart the %1 now, or press \"Cancel\"").arg(a_oDeviceName));
+                oProgress.setLabelText(CDownloadHandlerIf::tr("Please, restart the %1 now, or press \"Cancel\"").arg(a_oDeviceName));
             }
             NUtilities::sleep(POLL_SLEEP_MS);
             QCoreApplication::processEvents();

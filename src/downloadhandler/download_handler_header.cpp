@@ -25,8 +25,8 @@ int CDownloadHandler::exchangeHeader(QWidget* a_poParent, QString a_oDeviceName,
     }
 
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
-    oProgress.setLabelText(tr("Reading device information"));
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
+    oProgress.setLabelText(CDownloadHandlerIf::tr("Reading device information"));
     oProgress.setMinimumDuration(2000);
     oProgress.setWindowModality(Qt::ApplicationModal);
     oProgress.setRange(0, 0);

@@ -130,7 +130,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         std::unique_ptr<quint8[]> poBuffer(new (std::nothrow) quint8[ui32BlockSize]);
         if (!poBuffer)
         {
-            QMessageBox::critical(a_poParent, tr("Error"), tr("Could not allocate enough memory"), QMessageBox::Ok,
+            QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Could not allocate enough memory"), QMessageBox::Ok,
                                   QMessageBox::NoButton);
             bFailed = true;
         }
@@ -149,7 +149,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
 
         {
             QProgressDialog oPreparing(a_poParent);
-            setUpDialog(oPreparing, tr("Wait..."), tr("Preparing download"));
+            setUpDialog(oPreparing, CDownloadHandlerIf::tr("Wait..."), CDownloadHandlerIf::tr("Preparing download"));
             oPreparing.setRange(0, 0);
             oPreparing.show();
             setCursor(&oPreparing, Qt::WaitCursor);
@@ -165,7 +165,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         QFile oFile(a_oFileName);
         if (!bFailed && !oFile.open(QIODevice::ReadOnly))
         {
-            QMessageBox::critical(a_poParent, tr("Error"), tr("Could not open flash file for reading"),
+            QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Could not open flash file for reading"),
                                   QMessageBox::Ok, QMessageBox::NoButton);
             bFailed = true;
         }
@@ -179,7 +179,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
             m_bGiveUp = false;
             poTimer->start();
             QProgressDialog oFlashing(a_poParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-            setUpDialog(oFlashing, tr("Wait..."), tr("Flashing device"));
+            setUpDialog(oFlashing, CDownloadHandlerIf::tr("Wait..."), CDownloadHandlerIf::tr("Flashing device"));
             oFlashing.setRange(0, iMaximum);
             oFlashing.show();
             setCursor(a_poParent, Qt::WaitCursor);
@@ -247,20 +247,20 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
     delete poTimer;
     if (bTimedOut)
     {
-        QMessageBox::critical(a_poParent, tr("Timeout"),
-                              tr("Could not flash device, because a timeout occured after %1% completion")
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Timeout"),
+                              CDownloadHandlerIf::tr("Could not flash device, because a timeout occured after %1% completion")
                                   .arg(ui32Percent),
                               QMessageBox::Ok, QMessageBox::NoButton);
         return false;
     }
     if (bFailed)
     {
-        QMessageBox::critical(a_poParent, tr("Error"), tr("Could not flash device, because an error occured"),
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Could not flash device, because an error occured"),
                               QMessageBox::Ok, QMessageBox::NoButton);
         return false;
     }
     QMessageBox oSuccess(a_poParent);
-    oSuccess.setInformativeText(tr("Device has been successfully flashed. Please, check all configuration data."));
+    oSuccess.setInformativeText(CDownloadHandlerIf::tr("Device has been successfully flashed. Please, check all configuration data."));
     oSuccess.setStandardButtons(QMessageBox::Ok);
     oSuccess.setDefaultButton(QMessageBox::Ok);
     oSuccess.exec();

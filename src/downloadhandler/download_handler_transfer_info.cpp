@@ -69,8 +69,8 @@ int CDownloadHandler::exchangeTransferInfo(QWidget* a_poParent)
         return E_RESULT_FAILED;
     }
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
-    oProgress.setLabelText(tr("Reading transfer information"));
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
+    oProgress.setLabelText(CDownloadHandlerIf::tr("Reading transfer information"));
     oProgress.setMinimumDuration(2000);
     oProgress.setWindowModality(Qt::ApplicationModal);
     oProgress.setRange(0, 0);

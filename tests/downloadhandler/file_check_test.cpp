@@ -5,7 +5,10 @@
 #include "downloadhandler/download_handler.h"
 #include "pexo/base/access_level.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QTranslator>
 
 using NDownloadHandler::CDownloadHandler;
 using NTestSupport::CDialogRecord;
@@ -128,5 +131,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "version 1.1.0.0?",
                     WARNING}),
     [](const ::testing::TestParamInfo<SCheckCase>& a_roInfo) { return std::string(a_roInfo.param.pcName); });
+
+} // namespace NDownloadHandlerTest
+
+namespace NDownloadHandlerTest
+{
+
+// The program's German translation reaches the texts of the interface and
+// of the serial handler alike: both are in the interface's context.
+TEST_F(CSerialFlashTest, GermanTextsFromTheProgramsTranslation)
+{
+    QTranslator oGerman;
+    ASSERT_TRUE(oGerman.load(QDir(qEnvironmentVariable("QFT_RC_DIR")).filePath("pexo_de.qm")));
+    QCoreApplication::installTranslator(&oGerman);
+    {
+        CDownloadHandler oHandler(0, 0, 0);
+        NFirmware::CHeader oDevice = deviceHeader();
+        const NFirmware::CHeader oFile = fileHeader(100);
+        QMessageBox oBox;
+        EXPECT_EQ(oHandler.checkFileAgainstDevice(nullptr, "IGX3", &oDevice, &oFile, NFirmware::MAGIC_QXBL, &oBox), 0);
+        EXPECT_EQ(oBox.text(), QString("IGX3 wurde ausgewählt."));
+        m_oDriver.thenClick(QMessageBox::Ok);
+        EXPECT_FALSE(oHandler.sendData(nullptr, &oFile, QString()));
+        const QList<CDialogRecord> oBoxes = m_oDriver.records("QMessageBox");
+        ASSERT_EQ(oBoxes.size(), 1);
+        EXPECT_EQ(oBoxes[0].m_oTitle, QString("Fehler"));
+        EXPECT_EQ(oBoxes[0].m_oText, QString("Das Gerät konnte nicht geflasht werden, da ein Fehler auftrat"));
+    }
+    QCoreApplication::removeTranslator(&oGerman);
+}
 
 } // namespace NDownloadHandlerTest

@@ -138,6 +138,17 @@ SBootOptions::SBootOptions()
 CBootDevice::CBootDevice(const SBootOptions& a_roOptions)
     : m_oFlash(a_roOptions.m_oFlash), m_oBoot(m_oPty.masterHandle())
 {
+    addPhases(a_roOptions);
+}
+
+CBootDevice::CBootDevice(const SBootOptions& a_roOptions, int a_iGivenMaster, const QString& a_oPort)
+    : m_oPty(a_iGivenMaster), m_oPort(a_oPort), m_oFlash(a_roOptions.m_oFlash), m_oBoot(m_oPty.masterHandle())
+{
+    addPhases(a_roOptions);
+}
+
+void CBootDevice::addPhases(const SBootOptions& a_roOptions)
+{
     if (a_roOptions.m_oTakeOverWhen)
         m_oBoot.addPhase(NBootSim::CFlashSession::takeOverLine(a_roOptions.m_oTakeOverWhen, a_roOptions.m_oHandOver));
     if (a_roOptions.m_uKillsBeforeStart > 0)

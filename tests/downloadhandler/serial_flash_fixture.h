@@ -63,11 +63,20 @@ class CBootDevice
 {
 public:
     explicit CBootDevice(const SBootOptions& a_roOptions);
-    QString port() const { return QString::fromStdString(m_oPty.slavePath()); }
+    // On a pty master opened elsewhere (a umockdev tty node's), which the
+    // tool reaches under a_oPort.
+    CBootDevice(const SBootOptions& a_roOptions, int a_iGivenMaster, const QString& a_oPort);
+    QString port() const { return m_oPort.isEmpty() ? QString::fromStdString(m_oPty.slavePath()) : m_oPort; }
     int master() const { return m_oPty.masterHandle(); }
     std::uint32_t rate() const { return m_oPty.baudRate(); }
     void start() { m_oBoot.start(); }
     void stop() { m_oBoot.stop(); }
+    // The device end goes away: the tool's side of the line hangs up.
+    void hangUp()
+    {
+        m_oBoot.stop();
+        m_oPty.hangUp();
+    }
     bool waitUntilDone(std::uint32_t a_ui32TimeoutMs) const { return m_oBoot.waitUntilDone(a_ui32TimeoutMs); }
     NBootSim::SBootSession session() const { return m_oBoot.session(); }
     NBootSim::SFlashRecord flash() const { return m_oFlash.record(); }
@@ -79,7 +88,10 @@ public:
     bool waitForAnswer() const;
 
 private:
+    void addPhases(const SBootOptions& a_roOptions);
+
     NSerialSim::CPseudoTerminal m_oPty;
+    QString m_oPort;
     NBootSim::CFlashSession m_oFlash;
     NBootSim::CBootProgram m_oBoot; // last: stops its thread before the rest goes
 };

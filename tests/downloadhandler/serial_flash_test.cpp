@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSerialPort>
+#include <QTimer>
 
 using NBootSim::CFlashSession;
 using NDownloadHandler::CDownloadHandler;
@@ -198,6 +199,35 @@ TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
                                                : QStringList {"IGX3 has been selected.", ERROR_TEXT};
         EXPECT_EQ(oTexts, oExpected);
     }
+}
+
+// A line whose other end hung up reports read errors without end: each
+// response is bad at once, the transfer runs to its end and fails.
+TEST_F(CSerialFlashTest, DeadLineDuringTheTransferEndsInTheErrorBox)
+{
+    const NFirmware::CHeader oFileHeader = fileHeader(60000);
+    const QString oFile = writeFlashFile(oFileHeader, 60000);
+    SBootOptions oConfig = flashOptions(oFile);
+    oConfig.m_oFlash.m_iSilentAfterPacket = 1;
+    CBootDevice oSim(oConfig);
+    oSim.start();
+    m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
+    QTimer oWatch;
+    QObject::connect(&oWatch, &QTimer::timeout, [&oSim, &oWatch] {
+        if (oSim.flash().m_oPackets.size() >= 2)
+        {
+            oWatch.stop();
+            oSim.hangUp();
+        }
+    });
+    oWatch.start(5);
+    CDownloadHandler oHandler(0, 0, 0);
+    const QString oPort = oSim.port();
+    const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
+    EXPECT_FALSE(oOutcome.bSent);
+    const QList<CDialogRecord> oBoxes = boxes(m_oDriver);
+    ASSERT_EQ(oBoxes.size(), 2);
+    EXPECT_EQ(oBoxes[1].m_oText, ERROR_TEXT);
 }
 
 struct SFaultCase

@@ -138,6 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
         SNegotiationCase {"BlockOf16", ti(16, 0, 5), {}, 1, {}, SENTINEL_RATE}),
     [](const ::testing::TestParamInfo<SNegotiationCase>& a_roInfo) { return std::string(a_roInfo.param.pcName); });
 
+TEST_F(CStepTest, CancelWhileReadingTransferInformation)
+{
+    SBootOptions oConfig;
+    oConfig.m_oDeviceHeader = serialized(deviceHeader());
+    oConfig.m_oFlash.m_bSilentTransferInfo = true;
+    CDownloadHandler oHandler(0, 0, 0);
+    CBootDevice oSim(oConfig);
+    connectAndExchangeHeader(oHandler, oSim);
+    m_oDriver.thenCancelProgress(CDialogDriver::labelContains("Reading transfer information"));
+    EXPECT_EQ(oHandler.exchangeTransferInfo(nullptr), CDownloadHandlerIf::E_RESULT_CANCELED);
+    oSim.stop();
+    EXPECT_TRUE(oSim.flash().m_oTransferInfoReceived.empty());
+}
+
 TEST_F(CStepTest, TransferInformationWithoutPortFailsAtOnce)
 {
     CDownloadHandler oHandler(0, 0, 0);
@@ -192,6 +206,29 @@ TEST_F(CStepTest, CancelWhileReadingTheHeaderSendsNothing)
     const NFirmware::CHeader oFile = fileHeader(100);
     EXPECT_EQ(oHandler.exchangeHeader(nullptr, "IGX3", &oDevice, &oFile, 0), CDownloadHandlerIf::E_RESULT_CANCELED);
     oHandler.disconnectBootloader(nullptr);
+    oSim.stop();
+    EXPECT_TRUE(oSim.session().m_oToolHeader.empty());
+    EXPECT_TRUE(m_oDriver.records("QMessageBox").isEmpty());
+}
+
+// 47 bytes, then nothing: a short header once the give-up time has passed
+// (200 s, here shortened).
+TEST_F(CStepTest, ShortHeaderFailsAfterTheGiveUpTime)
+{
+    SBootOptions oConfig;
+    oConfig.m_oDeviceHeader = serialized(deviceHeader());
+    oConfig.m_uHeaderLength = 47;
+    CBootDevice oSim(oConfig);
+    oSim.start();
+    CDownloadHandler oHandler(0, 0, 0);
+    const QString oPort = oSim.port();
+    ASSERT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oPort}, {bootDevice(oPort)}), 0);
+    CDownloadHandler::setGiveUpTimeDivisorForTest(400);
+    NFirmware::CHeader oDevice;
+    const NFirmware::CHeader oFile = fileHeader(100);
+    const int iResult = oHandler.exchangeHeader(nullptr, "IGX3", &oDevice, &oFile, 0);
+    CDownloadHandler::setGiveUpTimeDivisorForTest(GIVE_UP_DIVISOR);
+    EXPECT_EQ(iResult, CDownloadHandlerIf::E_RESULT_FAILED);
     oSim.stop();
     EXPECT_TRUE(oSim.session().m_oToolHeader.empty());
     EXPECT_TRUE(m_oDriver.records("QMessageBox").isEmpty());
