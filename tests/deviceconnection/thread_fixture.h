@@ -31,14 +31,22 @@ public:
     {
         return subState() == CDeviceConnectionThread::E_SUBSTATE_NONE && state() == a_eState;
     }
-    static TDeviceList deviceList() { return thread().m_oDeviceList; }
-    static TPortList portListAvailable() { return thread().m_oPortListAvailable; }
-    static bool hasPortTask() { return thread().m_poPortTask != nullptr; }
-    static bool portLinkConnected() { return thread().m_bPortLinkConnected; }
+    // Each reads the substate first: the worker's stores to it come after
+    // its work, so the load orders that work before the read (also after
+    // the thread ended, which QThread::wait shows TSan no sign of).
+    static TDeviceList deviceList() { return settled().m_oDeviceList; }
+    static TPortList portListAvailable() { return settled().m_oPortListAvailable; }
+    static bool hasPortTask() { return settled().m_poPortTask != nullptr; }
+    static bool portLinkConnected() { return settled().m_bPortLinkConnected; }
     static bool timerActive() { return thread().m_bTimerActive.load(); }
 
 private:
     static CDeviceConnectionThread& thread() { return CDeviceConnectionThread::instance(); }
+    static CDeviceConnectionThread& settled()
+    {
+        (void)thread().m_eSubState.load();
+        return thread();
+    }
 };
 
 struct SProgress
