@@ -723,6 +723,98 @@ Verbunden mit %5.%6.%7.%8</translation>
         <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
         <translation>Wollen Sie QUILMORAN %9 Version %1.%2.%3.%4 wirklich durch QUILMORAN %10 Version %5.%6.%7.%8 ersetzen?</translation>
     </message>
+    <message>
+        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
+        <translation>Bitte klicken Sie auf OK, wenn nur ein ZOV-Gerät über USB angeschlossen ist und Sie bereit sind, es neu zu starten (seine Stromversorgung wurde aus- und wieder eingeschaltet)</translation>
+    </message>
+    <message>
+        <source>Activating Download session failed! Probably, device is in wrong state.</source>
+        <translation>Aktivieren der Download-Sitzung fehlgeschlagen! Vermutlich ist das Gerät im falschen Zustand.</translation>
+    </message>
+    <message>
+        <source>Bootloader supports unknown upgrader type!</source>
+        <translation>Der Bootloader unterstützt einen unbekannten Upgrader-Typ!</translation>
+    </message>
+    <message>
+        <source>Probably, PEXO version is too old!</source>
+        <translation>Vermutlich ist die PEXO-Version zu alt!</translation>
+    </message>
+    <message>
+        <source>Erasing flash...</source>
+        <translation>Flash wird gelöscht...</translation>
+    </message>
+    <message>
+        <source>Erasing flash failed! Device returns error.</source>
+        <translation>Löschen des Flash fehlgeschlagen! Das Gerät meldet einen Fehler.</translation>
+    </message>
+    <message>
+        <source>Downloading firmware...</source>
+        <translation>Firmware wird übertragen...</translation>
+    </message>
+    <message>
+        <source>Preparation of download failed! Invalid address.</source>
+        <translation>Vorbereitung des Downloads fehlgeschlagen! Ungültige Adresse.</translation>
+    </message>
+    <message>
+        <source>Error during reading file occured! Error: %1</source>
+        <translation>Beim Lesen der Datei ist ein Fehler aufgetreten! Fehler: %1</translation>
+    </message>
+    <message>
+        <source>Error occured during downloading of the firmware.</source>
+        <translation>Beim Übertragen der Firmware ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Reset device...</source>
+        <translation>Gerät wird zurückgesetzt...</translation>
+    </message>
+    <message>
+        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
+        <translation>Firmware geflasht, aber der USB-Reset ist fehlgeschlagen! Ein manueller Start ist nötig!</translation>
+    </message>
+    <message>
+        <source>Reconnect to device...</source>
+        <translation>Verbindung zum Gerät wird wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>Error occured during reconnect to bootloader.</source>
+        <translation>Beim erneuten Verbinden mit dem Bootloader ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Boot Loader corrupted.</source>
+        <translation>Bootloader beschädigt.</translation>
+    </message>
+    <message>
+        <source>Firmware corrupted.</source>
+        <translation>Firmware beschädigt.</translation>
+    </message>
+    <message>
+        <source>Other error.</source>
+        <translation>Anderer Fehler.</translation>
+    </message>
+    <message>
+        <source>unknow error: </source>
+        <translation>unbekannter Fehler: </translation>
+    </message>
+    <message>
+        <source>Firmware check failed.</source>
+        <translation>Firmwareprüfung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation>Statuscode: %1</translation>
+    </message>
+    <message>
+        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
+        <translation>Kein DFU-Gerät im Laufzeitmodus gefunden! Vermutlich ist das Gerät im falschen Zustand.</translation>
+    </message>
+    <message>
+        <source>Activating DFU mode for the device failed!</source>
+        <translation>Aktivieren des DFU-Modus für das Gerät fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
+        <translation>Kein DFU-Gerät im DFU-Modus gefunden! Vermutlich ist das Gerät im falschen Zustand.</translation>
+    </message>
 </context>
 <context>
     <name>NHelp::CHelpViewer</name>

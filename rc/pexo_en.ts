@@ -719,6 +719,98 @@ Connected to %5.%6.%7.%8</source>
         <source>Do you really want to replace QUILMORAN %9 version %1.%2.%3.%4 by QUILMORAN %10 version %5.%6.%7.%8?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it&apos;s power supply has been switched off and on)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activating Download session failed! Probably, device is in wrong state.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bootloader supports unknown upgrader type!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Probably, PEXO version is too old!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erasing flash...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erasing flash failed! Device returns error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloading firmware...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparation of download failed! Invalid address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error during reading file occured! Error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error occured during downloading of the firmware.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset device...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware flashed but USB reset failed! Manual start is necessary!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reconnect to device...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error occured during reconnect to bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Boot Loader corrupted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware corrupted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknow error: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware check failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status Code: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No DFU device in runtime mode found! Probably, device is in wrong state.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activating DFU mode for the device failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No DFU device in DFU mode found! Probably, device is in wrong state.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NHelp::CHelpViewer</name>

@@ -40,11 +40,8 @@ QSharedPointer<UsbFilterElementList> vendorProductGroup(quint16 a_ui16VendorId, 
 } // namespace
 
 CDownloadHandlerDfu::CDownloadHandlerDfu(int a_iResetDelay, int a_iTimeToWaitForPexo, int a_iTimeToWaitBeforePexo)
-    : m_ui32UpgraderType(0),
-      m_iPortLinkState(0),
-      m_iResetDelay(a_iResetDelay),
-      m_iTimeToWaitForPexo(a_iTimeToWaitForPexo),
-      m_iTimeToWaitBeforePexo(a_iTimeToWaitBeforePexo),
+    : m_ui32UpgraderType(0), m_iPortLinkState(0), m_iResetDelay(a_iResetDelay),
+      m_iTimeToWaitForPexo(a_iTimeToWaitForPexo), m_iTimeToWaitBeforePexo(a_iTimeToWaitBeforePexo),
       m_poDfuDevice(nullptr)
 {
     // The vendor id is read from the settings each time a handler is made;
@@ -86,9 +83,10 @@ int CDownloadHandlerDfu::connectBootloader(QWidget* a_poParent, QString a_oDevic
     if (a_oDeviceList.isEmpty())
     {
         const int iAnswer = QMessageBox::information(
-            a_poParent, tr("Request"),
-            tr("Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it's "
-               "power supply has been switched off and on)"),
+            a_poParent, CDownloadHandlerIf::tr("Request"),
+            CDownloadHandlerIf::tr(
+                "Please, click OK if only one ZOV device is connected via USB and you are ready to restart it (it's "
+                "power supply has been switched off and on)"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
         if (iAnswer != QMessageBox::Ok)
         {
@@ -132,9 +130,10 @@ int CDownloadHandlerDfu::connectBootloader(QWidget* a_poParent, QString a_oDevic
     {
         if (m_poDfuDevice->openSession() != 0 || m_poDfuDevice->status.bState != qx_usb::dfu::dfuIDLE)
         {
-            QMessageBox::critical(a_poParent, tr("Error"),
-                                  tr("Activating Download session failed! Probably, device is in wrong state."),
-                                  QMessageBox::Ok);
+            QMessageBox::critical(
+                a_poParent, CDownloadHandlerIf::tr("Error"),
+                CDownloadHandlerIf::tr("Activating Download session failed! Probably, device is in wrong state."),
+                QMessageBox::Ok);
             iResult = E_RESULT_FAILED;
         }
         // Read even after a refused session, so that the magic tells what
@@ -143,9 +142,9 @@ int CDownloadHandlerDfu::connectBootloader(QWidget* a_poParent, QString a_oDevic
         qDebug() << "CDownloadHandlerDfu::connectBootloader(.. ) upgrader type" << Qt::hex << m_ui32UpgraderType;
         if (m_ui32UpgraderType != NFirmware::MAGIC_QXBL)
         {
-            QMessageBox::critical(a_poParent, tr("Error"),
-                                  tr("Bootloader supports unknown upgrader type!") + QLatin1Char('\n') +
-                                      tr("Probably, PEXO version is too old!"),
+            QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"),
+                                  CDownloadHandlerIf::tr("Bootloader supports unknown upgrader type!") +
+                                      QLatin1Char('\n') + CDownloadHandlerIf::tr("Probably, PEXO version is too old!"),
                                   QMessageBox::Ok);
             iResult = E_RESULT_FAILED;
         }
@@ -192,8 +191,8 @@ int CDownloadHandlerDfu::commandRunningDevice(QWidget* a_poParent, const QString
 
     quint32 ui32Tag = 0;
     iResult = sendResetCommand(a_poParent, &ui32Tag, oVariant);
-    qDebug() << "CDownloadHandlerDfu::connectBootloader(.. ) bootloader command to tag" << Qt::hex << ui32Tag
-             << Qt::dec << "result" << iResult;
+    qDebug() << "CDownloadHandlerDfu::connectBootloader(.. ) bootloader command to tag" << Qt::hex << ui32Tag << Qt::dec
+             << "result" << iResult;
     // The device leaves the serial link now; the link is dropped whatever
     // the command's outcome.
     NDeviceConnection::CDeviceConnectionThread::instance().doPortLinkDisconnection();
@@ -217,7 +216,7 @@ int CDownloadHandlerDfu::countDownResetDelay(QWidget* a_poParent, const QString&
 {
     int iResult = E_RESULT_OK;
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
     oProgress.setMinimumDuration(0);
     oProgress.setWindowModality(Qt::ApplicationModal);
     oProgress.setRange(0, 0);
@@ -227,8 +226,9 @@ int CDownloadHandlerDfu::countDownResetDelay(QWidget* a_poParent, const QString&
     const quint32 ui32Delay = static_cast<quint32>(m_iResetDelay);
     for (quint32 ui32Elapsed = 0; iResult == E_RESULT_OK && ui32Elapsed < ui32Delay;)
     {
-        oProgress.setLabelText(
-            tr("Resetting %1 in %2 seconds").arg(a_oDeviceName).arg((ui32Delay - ui32Elapsed) / 1000));
+        oProgress.setLabelText(CDownloadHandlerIf::tr("Resetting %1 in %2 seconds")
+                                   .arg(a_oDeviceName)
+                                   .arg((ui32Delay - ui32Elapsed) / 1000));
         ui32Elapsed += COUNTDOWN_STEP_MS;
         NUtilities::sleep(COUNTDOWN_STEP_MS);
         QCoreApplication::processEvents();

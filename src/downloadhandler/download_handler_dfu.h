@@ -40,9 +40,9 @@ public:
     // Where a search learns the address it compares with the expected one.
     enum EAddressSource
     {
-        E_ADDRESS_REGISTER = 0,    // the boot program's device-address register (DFU mode only)
-        E_ADDRESS_BUS = 1,         // the present USB bus address
-        E_ADDRESS_DESCRIPTOR = 2   // the stamp in string descriptor 20 (any other value too)
+        E_ADDRESS_REGISTER = 0,  // the boot program's device-address register (DFU mode only)
+        E_ADDRESS_BUS = 1,       // the present USB bus address
+        E_ADDRESS_DESCRIPTOR = 2 // the stamp in string descriptor 20 (any other value too)
     };
 
     // The three timings in milliseconds, as they travel in the bootloader
@@ -124,7 +124,7 @@ private:
     {
         E_PASS_FOUND,
         E_PASS_NOT_FOUND,
-        E_PASS_ABORT  // a device-address register could not be read
+        E_PASS_ABORT // a device-address register could not be read
     };
     int searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol,
                       bool a_bCorrectState, const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource,

@@ -106,7 +106,8 @@ int CDownloadHandlerDfu::sendResetCommand(QWidget* a_poParent, quint32* a_pui32T
     (void)poChannel->checkStatus();
     if (!poChannel->sendWriteFrame(static_cast<quint16>(*a_pui32Tag), oCommand))
     {
-        QMessageBox::critical(a_poParent, tr("Error"), tr("Error sending command %1.").arg(aui32Command[0]),
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"),
+                              CDownloadHandlerIf::tr("Error sending command %1.").arg(aui32Command[0]),
                               QMessageBox::Ok);
         return E_RESULT_ERROR_SHOWN;
     }

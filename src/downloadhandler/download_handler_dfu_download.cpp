@@ -77,8 +77,8 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     int iError = m_poDfuDevice == nullptr ? 1 : 0;
     QMainWindow* poMainWindow = qobject_cast<QMainWindow*>(a_poParent);
 
-    QProgressDialog oProgress(tr("Preparing download"), QString(), 0, 100, a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
+    QProgressDialog oProgress(CDownloadHandlerIf::tr("Preparing download"), QString(), 0, 100, a_poParent);
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
     oProgress.setWindowModality(Qt::ApplicationModal);
     oProgress.setCancelButton(nullptr);
     // At the maximum the dialog would reset and hide itself; the step
@@ -90,7 +90,7 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     {
         a_poParent->setCursor(Qt::WaitCursor);
     }
-    oProgress.setLabelText(tr("Erasing flash..."));
+    oProgress.setLabelText(CDownloadHandlerIf::tr("Erasing flash..."));
     oProgress.setMinimumDuration(0);
     oProgress.setValue(oProgress.minimum());
     QCoreApplication::processEvents();
@@ -125,7 +125,7 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
         const bool bDfuError = resetDfuErrorState(poMainWindow);
         if (bEraseFailed || bDfuError)
         {
-            showError(&oProgress, tr("Erasing flash failed! Device returns error."));
+            showError(&oProgress, CDownloadHandlerIf::tr("Erasing flash failed! Device returns error."));
             iError = 1;
         }
         else if (!downloadImage(&oProgress, a_poFileHeader, a_oFileName, oProgress.value() + 1))
@@ -143,14 +143,14 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     {
         QMessageBox oSuccess(a_poParent);
         oSuccess.setInformativeText(
-            tr("Device has been successfully flashed. Please, check all configuration data."));
+            CDownloadHandlerIf::tr("Device has been successfully flashed. Please, check all configuration data."));
         oSuccess.setStandardButtons(QMessageBox::Ok);
         oSuccess.setDefaultButton(QMessageBox::Ok);
         oSuccess.exec();
     }
     else
     {
-        showError(&oProgress, tr("Could not flash device, because an error occured"));
+        showError(&oProgress, CDownloadHandlerIf::tr("Could not flash device, because an error occured"));
     }
     oProgress.close();
     if (a_poParent != nullptr)
@@ -164,16 +164,16 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
 bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFirmware::CHeader* a_poFileHeader,
                                         const QString& a_oFileName, int a_iBase)
 {
-    a_poProgress->setLabelText(tr("Downloading firmware..."));
+    a_poProgress->setLabelText(CDownloadHandlerIf::tr("Downloading firmware..."));
     QFile oFile(a_oFileName);
     if (!oFile.open(QIODevice::ReadOnly))
     {
-        showError(a_poProgress, tr("Could not open flash file for reading"));
+        showError(a_poProgress, CDownloadHandlerIf::tr("Could not open flash file for reading"));
         return false;
     }
     if (m_poDfuDevice->setDownloadAddress(a_poFileHeader->getFlashStartAddress()) < 0)
     {
-        showError(a_poProgress, tr("Preparation of download failed! Invalid address."));
+        showError(a_poProgress, CDownloadHandlerIf::tr("Preparation of download failed! Invalid address."));
         return false;
     }
 
@@ -192,14 +192,16 @@ bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFi
         const qint64 i64Read = ui16Chunk == 0 ? 0 : oFile.read(oBuffer.data(), ui16Chunk);
         if (i64Read != ui16Chunk)
         {
-            showError(a_poProgress, tr("Error during reading file occured! Error: %1").arg(i64Read));
+            showError(a_poProgress,
+                      CDownloadHandlerIf::tr("Error during reading file occured! Error: %1").arg(i64Read));
             return false;
         }
         ui64Sent += ui16Chunk;
         // The whole counter: downloadBlock refuses one whose block number
         // would wrap (the count was checked before the erase).
-        iBlockResult = m_poDfuDevice->downloadBlock(reinterpret_cast<const std::uint8_t*>(oBuffer.constData()),
-                                                    ui16Chunk, static_cast<quint16>(std::min<quint64>(ui64Block, 0xFFFF)));
+        iBlockResult =
+            m_poDfuDevice->downloadBlock(reinterpret_cast<const std::uint8_t*>(oBuffer.constData()), ui16Chunk,
+                                         static_cast<quint16>(std::min<quint64>(ui64Block, 0xFFFF)));
         a_poProgress->setValue(iValue);
         if (iBlockResult < 0)
         {
@@ -212,7 +214,7 @@ bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFi
     a_poProgress->setValue(100);
     if (!bIdle)
     {
-        showError(a_poProgress, tr("Error occured during downloading of the firmware."));
+        showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during downloading of the firmware."));
         return false;
     }
     return true;
@@ -244,27 +246,29 @@ bool CDownloadHandlerDfu::waitForIdleAfterDownload()
 
 void CDownloadHandlerDfu::reconnectAndCheck(QWidget* a_poParent, QProgressDialog* a_poProgress, int* a_piError)
 {
-    a_poProgress->setLabelText(tr("Reset device..."));
+    a_poProgress->setLabelText(CDownloadHandlerIf::tr("Reset device..."));
     (void)m_poDfuDevice->clearErrorState();
     const int iReset = m_poDfuDevice->device->reset();
     qDebug() << "CDownloadHandlerDfu::sendData(.. ) reset" << iReset;
     // -5: the device is gone from its old address, as it restarts.
     if (iReset != qx_usb::UsbSuccess && iReset != qx_usb::UsbErrorNotFound)
     {
-        showError(a_poProgress, tr("Firmware flashed but USB reset failed! Manual start is necessary!"));
+        showError(a_poProgress,
+                  CDownloadHandlerIf::tr("Firmware flashed but USB reset failed! Manual start is necessary!"));
         *a_piError = 1;
     }
 
-    a_poProgress->setLabelText(tr("Reconnect to device..."));
+    a_poProgress->setLabelText(CDownloadHandlerIf::tr("Reconnect to device..."));
     // The searches reset the member.
     const TDeviceInfo oDevice = m_oDeviceInfo;
     if (findDfuDeviceSimple(a_poParent, oDevice, QString(), a_piError, E_ADDRESS_DESCRIPTOR, RECONNECT_PASSES,
                             RECONNECT_PAUSE_MS) != 0)
     {
-        if (findDfuDevice(a_poParent, oDevice, DFU_PROTOCOL_DFU_MODE, QString(), a_piError, E_ADDRESS_REGISTER, 1,
-                          0) != 0)
+        if (findDfuDevice(a_poParent, oDevice, DFU_PROTOCOL_DFU_MODE, QString(), a_piError, E_ADDRESS_REGISTER, 1, 0) !=
+            0)
         {
-            showError(a_poProgress, tr("Firmware flashed but USB reset failed! Manual start is necessary!"));
+            showError(a_poProgress,
+                      CDownloadHandlerIf::tr("Firmware flashed but USB reset failed! Manual start is necessary!"));
             *a_piError = 1;
         }
         else
@@ -274,7 +278,7 @@ void CDownloadHandlerDfu::reconnectAndCheck(QWidget* a_poParent, QProgressDialog
     }
     if (*a_piError != 0)
     {
-        showError(a_poProgress, tr("Error occured during reconnect to bootloader."));
+        showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
         return;
     }
 
@@ -284,7 +288,7 @@ void CDownloadHandlerDfu::reconnectAndCheck(QWidget* a_poParent, QProgressDialog
         // Not in its boot program any more: the new firmware runs.
         if (*a_piError != 0)
         {
-            showError(a_poProgress, tr("Error occured during reconnect to bootloader."));
+            showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
         }
         return;
     }
@@ -319,20 +323,20 @@ bool CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
     case BootloaderStatus::Ok:
         return true;
     case BootloaderStatus::BootloaderCorrupted:
-        oReason = tr("Boot Loader corrupted.");
+        oReason = CDownloadHandlerIf::tr("Boot Loader corrupted.");
         break;
     case BootloaderStatus::FirmwareCorrupted:
-        oReason = tr("Firmware corrupted.");
+        oReason = CDownloadHandlerIf::tr("Firmware corrupted.");
         break;
     case BootloaderStatus::OtherError:
-        oReason = tr("Other error.");
+        oReason = CDownloadHandlerIf::tr("Other error.");
         break;
     case BootloaderStatus::Unknown:
     default:
-        oReason = tr("unknow error: ") + QString::number(ui16Status);
+        oReason = CDownloadHandlerIf::tr("unknow error: ") + QString::number(ui16Status);
         break;
     }
-    showError(a_poProgress, tr("Firmware check failed.") + oReason);
+    showError(a_poProgress, CDownloadHandlerIf::tr("Firmware check failed.") + oReason);
     return false;
 }
 
@@ -343,7 +347,8 @@ void CDownloadHandlerDfu::showError(QProgressDialog* a_poProgressDialog, const Q
     a_poProgressDialog->hide();
     a_poProgressDialog->setWindowModality(Qt::NonModal);
     a_poProgressDialog->show();
-    QMessageBox::critical(a_poProgressDialog->nativeParentWidget(), tr("Error"), a_oMessage, QMessageBox::Ok);
+    QMessageBox::critical(a_poProgressDialog->nativeParentWidget(), CDownloadHandlerIf::tr("Error"), a_oMessage,
+                          QMessageBox::Ok);
     a_poProgressDialog->hide();
     a_poProgressDialog->setWindowModality(Qt::ApplicationModal);
     a_poProgressDialog->show();
@@ -362,12 +367,13 @@ bool CDownloadHandlerDfu::resetDfuErrorState(QMainWindow* a_poMainWindow)
     }
     if (m_poDfuDevice->clearErrorState() != 0)
     {
-        poLabel->setText(tr("Status Code: %1").arg(static_cast<int>(qx_usb::dfu_cic::BootloaderStatus::OtherError)));
+        poLabel->setText(CDownloadHandlerIf::tr("Status Code: %1")
+                             .arg(static_cast<int>(qx_usb::dfu_cic::BootloaderStatus::OtherError)));
     }
     else
     {
         (void)m_poDfuDevice->readBootloaderStatus();
-        poLabel->setText(tr("Status Code: %1").arg(m_poDfuDevice->getBootloaderStatus()));
+        poLabel->setText(CDownloadHandlerIf::tr("Status Code: %1").arg(m_poDfuDevice->getBootloaderStatus()));
     }
     return true;
 }

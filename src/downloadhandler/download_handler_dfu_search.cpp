@@ -71,8 +71,8 @@ int CDownloadHandlerDfu::searchDevices(QWidget* a_poParent, const TDeviceInfo& a
     const bool bScan = isScanPort(oExpected);
 
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
-    oProgress.setLabelText(tr("Connecting to %1").arg(a_oLabel));
+    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
+    oProgress.setLabelText(CDownloadHandlerIf::tr("Connecting to %1").arg(a_oLabel));
     oProgress.setMinimumDuration(2000);
     oProgress.setWindowModality(Qt::ApplicationModal);
     oProgress.setRange(0, 0);
@@ -113,8 +113,8 @@ int CDownloadHandlerDfu::searchDevices(QWidget* a_poParent, const TDeviceInfo& a
 }
 
 CDownloadHandlerDfu::EPassResult CDownloadHandlerDfu::searchPass(const TDeviceInfo& a_roExpected,
-                                                                  quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
-                                                                  int a_iAddressSource)
+                                                                 quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
+                                                                 int a_iAddressSource)
 {
     m_poDfuDevice = nullptr;
     m_oDeviceInfo = TDeviceInfo();
@@ -191,16 +191,17 @@ int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo&
     int iResult = E_RESULT_OK;
     if (findDfuDeviceSimple(a_poParent, a_roDeviceInfo, QString(), &iResult, E_ADDRESS_BUS, 1, 0) != 0)
     {
-        QMessageBox::critical(a_poParent, tr("Error"),
-                              tr("No DFU device in runtime mode found! Probably, device is in wrong state."),
-                              QMessageBox::Ok);
+        QMessageBox::critical(
+            a_poParent, CDownloadHandlerIf::tr("Error"),
+            CDownloadHandlerIf::tr("No DFU device in runtime mode found! Probably, device is in wrong state."),
+            QMessageBox::Ok);
         return E_RESULT_FAILED;
     }
     const int iDetach = m_poDfuDevice->detach();
     if (iDetach < 0)
     {
-        QMessageBox::critical(a_poParent, tr("Error"), tr("Activating DFU mode for the device failed!"),
-                              QMessageBox::Ok);
+        QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"),
+                              CDownloadHandlerIf::tr("Activating DFU mode for the device failed!"), QMessageBox::Ok);
         return E_RESULT_FAILED;
     }
     qDebug() << "CDownloadHandlerDfu::activateDfuMode(.. ) detach" << iDetach;
@@ -210,9 +211,10 @@ int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo&
     if (findDfuDevice(a_poParent, a_roDeviceInfo, DFU_PROTOCOL_DFU_MODE, QString(), &iResult, E_ADDRESS_REGISTER,
                       ui16Passes, DFU_MODE_PAUSE_MS) != 0)
     {
-        QMessageBox::critical(a_poParent, tr("Error"),
-                              tr("No DFU device in DFU mode found! Probably, device is in wrong state."),
-                              QMessageBox::Ok);
+        QMessageBox::critical(
+            a_poParent, CDownloadHandlerIf::tr("Error"),
+            CDownloadHandlerIf::tr("No DFU device in DFU mode found! Probably, device is in wrong state."),
+            QMessageBox::Ok);
         return E_RESULT_FAILED;
     }
     return iResult;

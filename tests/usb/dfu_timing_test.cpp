@@ -86,20 +86,23 @@ TEST_F(StuckDevice, EraseGivesUpAfterTenSeconds)
     EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuIDLE);
 }
 
-TEST_F(StuckDevice, BlockIsSentAfterFiveSecondsAtTheLatest)
+TEST_F(StuckDevice, BlockWaitsEachPollTimeOutInFullAndIsSentAfterTheLimit)
 {
     const uint8_t data[] = {0xAB};
-    pollTimeout = 1000;
+    // Two waits of 3 s pass the 5 s limit: the second is waited in full all
+    // the same, so the device is asked at 3 s and 6 s, never before.
+    pollTimeout = 3000;
     dfu().claimedUnit = 0;
     dfu().status.bState = qx_usb::dfu::dfuDNBUSY;
     dfu().status.bwPollTimeout = pollTimeout;
     const uint64_t start = NPlatform::tickMs();
     EXPECT_EQ(dfu().downloadBlock(data, 1, 7), 6);
     const uint64_t elapsed = NPlatform::tickMs() - start;
-    EXPECT_GE(elapsed, 4000u);
-    EXPECT_LE(elapsed, 6500u);
+    EXPECT_GE(elapsed, 6000u);
+    EXPECT_LE(elapsed, 7500u);
     const std::vector<std::string> sent = takeTransfers();
     ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end() - 3, "0 GETSTATUS"), 2);
     EXPECT_EQ(sent[sent.size() - 3], "0 DNLOAD 9 AB");
     EXPECT_EQ(dfu().status.bState, qx_usb::dfu::dfuDNBUSY);
 }

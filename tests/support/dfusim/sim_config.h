@@ -27,12 +27,20 @@ enum EMode
 
 // How long one device operation takes: the bwPollTimeout it reports, and
 // how long it really stays busy (a device may promise less than it needs).
+// With m_ui32BusyReplies set the device is busy for that many status
+// replies instead (the first one, which starts the operation, included),
+// whatever the time: a count of polls that does not hang on the clock.
 struct CBusyTiming
 {
     std::uint32_t m_ui32PollTimeoutMs = 0;
     std::uint32_t m_ui32BusyMs = 0;
+    std::uint32_t m_ui32BusyReplies = 0;
 
-    static CBusyTiming of(std::uint32_t a_ui32Ms) { return {a_ui32Ms, a_ui32Ms}; }
+    static CBusyTiming of(std::uint32_t a_ui32Ms) { return {a_ui32Ms, a_ui32Ms, 0}; }
+    static CBusyTiming replies(std::uint32_t a_ui32Replies, std::uint32_t a_ui32PollTimeoutMs)
+    {
+        return {a_ui32PollTimeoutMs, 0, a_ui32Replies};
+    }
 };
 
 // What the device does with a request that comes while it is still busy
@@ -85,6 +93,9 @@ struct CDfuSimConfig
         DFU_ATTR_CAN_DOWNLOAD | DFU_ATTR_CAN_UPLOAD | DFU_ATTR_MANIFESTATION_TOLERANT | DFU_ATTR_WILL_DETACH;
     std::uint16_t m_ui16DetachTimeOutMs = 1000;
     std::uint16_t m_ui16TransferSize = 1024;
+    // What the descriptor announces as wTransferSize, when it is not what
+    // the device takes (-1: m_ui16TransferSize).
+    int m_iAnnouncedTransferSize = -1;
     std::uint16_t m_ui16DfuVersion = 0x011A;
 
     // Firmware memory, all erased (0xFF) at first.

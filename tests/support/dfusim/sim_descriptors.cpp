@@ -77,7 +77,9 @@ std::vector<std::uint8_t> buildFunctionalDescriptor(const CDfuSimConfig& a_roCon
 {
     std::vector<std::uint8_t> oBytes = {9, DFU_FUNCTIONAL_DESCRIPTOR_TYPE, a_roConfig.m_ui8Attributes};
     put16(oBytes, a_roConfig.m_ui16DetachTimeOutMs);
-    put16(oBytes, a_roConfig.m_ui16TransferSize);
+    put16(oBytes, a_roConfig.m_iAnnouncedTransferSize >= 0
+                      ? static_cast<std::uint16_t>(a_roConfig.m_iAnnouncedTransferSize)
+                      : a_roConfig.m_ui16TransferSize);
     put16(oBytes, a_roConfig.m_ui16DfuVersion);
     return oBytes;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace NDfuSim
@@ -670,6 +671,11 @@ int CDfuSimDevice::dfuRequest(const CControlSetup& a_roSetup, std::uint8_t* a_pu
         default:
             if (ui8Request == E_DFU_GETSTATUS)
             {
+                if (m_ui32BusyRepliesLeft > 0 && --m_ui32BusyRepliesLeft == 0)
+                {
+                    // The last busy reply: the next request finds it done.
+                    m_ui64DueMs = a_ui64Now;
+                }
                 const std::uint32_t ui32Poll = static_cast<std::uint32_t>(
                     std::max<std::uint64_t>(1, std::min<std::uint64_t>(ui64Remaining, m_oOperation.m_oTiming.m_ui32PollTimeoutMs)));
                 return statusReply(a_pui8Data, a_roSetup.m_ui16Length, ui32Poll);
@@ -736,6 +742,20 @@ int CDfuSimDevice::dfuRequest(const CControlSetup& a_roSetup, std::uint8_t* a_pu
     }
 }
 
+void CDfuSimDevice::startBusy(std::uint64_t a_ui64Now)
+{
+    const CBusyTiming& roTiming = m_oOperation.m_oTiming;
+    if (roTiming.m_ui32BusyReplies == 0)
+    {
+        m_ui32BusyRepliesLeft = 0;
+        m_ui64DueMs = a_ui64Now + roTiming.m_ui32BusyMs;
+        return;
+    }
+    // This reply is the first busy one; the clock does not end the others.
+    m_ui32BusyRepliesLeft = roTiming.m_ui32BusyReplies - 1;
+    m_ui64DueMs = m_ui32BusyRepliesLeft == 0 ? a_ui64Now : std::numeric_limits<std::uint64_t>::max();
+}
+
 int CDfuSimDevice::getStatus(std::uint8_t* a_pui8Data, std::uint16_t a_ui16Length, std::uint64_t a_ui64Now)
 {
     if (m_ui8State == E_STATE_DNLOAD_SYNC)
@@ -743,7 +763,7 @@ int CDfuSimDevice::getStatus(std::uint8_t* a_pui8Data, std::uint16_t a_ui16Lengt
         // The device starts on the block now, DfuSe fashion: busy until the
         // operation's time has passed.
         m_ui8State = E_STATE_DNBUSY;
-        m_ui64DueMs = a_ui64Now + m_oOperation.m_oTiming.m_ui32BusyMs;
+        startBusy(a_ui64Now);
         return statusReply(a_pui8Data, a_ui16Length, m_oOperation.m_oTiming.m_ui32PollTimeoutMs);
     }
     if (m_ui8State == E_STATE_MANIFEST_SYNC)
@@ -757,7 +777,7 @@ int CDfuSimDevice::getStatus(std::uint8_t* a_pui8Data, std::uint16_t a_ui16Lengt
         m_ui8State = E_STATE_MANIFEST;
         m_oOperation = COperation();
         m_oOperation.m_oTiming = m_oConfig.m_oManifestTiming;
-        m_ui64DueMs = a_ui64Now + m_oOperation.m_oTiming.m_ui32BusyMs;
+        startBusy(a_ui64Now);
         return statusReply(a_pui8Data, a_ui16Length, m_oOperation.m_oTiming.m_ui32PollTimeoutMs);
     }
     return statusReply(a_pui8Data, a_ui16Length, 0);

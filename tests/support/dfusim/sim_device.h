@@ -254,6 +254,8 @@ private:
                  const CFault* a_poFault);
     int upload(const CControlSetup& a_roSetup, std::uint8_t* a_pui8Data, std::uint8_t a_ui8AlternateSetting);
     int statusReply(std::uint8_t* a_pui8Data, std::uint16_t a_ui16Length, std::uint32_t a_ui32PollTimeoutMs) const;
+    // The operation in m_oOperation starts its busy time now.
+    void startBusy(std::uint64_t a_ui64Now);
     int getStatus(std::uint8_t* a_pui8Data, std::uint16_t a_ui16Length, std::uint64_t a_ui64Now);
     int stall(std::uint8_t a_ui8Status);
     void enterError(std::uint8_t a_ui8Status);
@@ -289,6 +291,8 @@ private:
     std::uint8_t m_ui8Status = E_STATUS_OK;
     COperation m_oOperation;
     std::uint64_t m_ui64DueMs = 0;
+    // Busy status replies still to give (CBusyTiming::m_ui32BusyReplies).
+    std::uint32_t m_ui32BusyRepliesLeft = 0;
     bool m_bManifested = false;
     std::uint64_t m_ui64DetachDeadlineMs = 0;
     std::uint32_t m_aui32AddressPointer[2] = {0, 0};

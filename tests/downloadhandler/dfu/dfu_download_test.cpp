@@ -1,0 +1,327 @@
+// The USB firmware download against the simulated boot program: failures
+// at each step and what the user sees, the progress values, the refusals
+// before the erase, and the device's poll time-outs.
+
+#include "dfu_job_fixture.h"
+
+#include "platform/clock.h"
+#include "usb/dfu/dfu_device.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+
+#include <gtest/gtest.h>
+
+#include <libusb.h>
+
+#include <algorithm>
+
+using namespace NDfuJobTest;
+
+namespace
+{
+
+const QString CLOSING_TEXT = QStringLiteral("Could not flash device, because an error occured");
+const QString DOWNLOAD_ERROR = QStringLiteral("Error occured during downloading of the firmware.");
+const QString RESET_FAILED = QStringLiteral("Firmware flashed but USB reset failed! Manual start is necessary!");
+
+bool contains(const std::vector<std::string>& a_roLog, const std::string& a_roLine)
+{
+    return std::find(a_roLog.begin(), a_roLog.end(), a_roLine) != a_roLog.end();
+}
+
+// Every value the download dialog's bar took from the moment the driver
+// first saw it, and how often the dialog was hidden while it was modal
+// (showError makes it non-modal first).
+class CProgressWatch : public QObject
+{
+public:
+    void attach(QWidget* a_poWidget)
+    {
+        auto* poDialog = qobject_cast<QProgressDialog*>(a_poWidget);
+        if (poDialog == nullptr || poDialog->maximum() != 100 || m_poDialog != nullptr)
+        {
+            return;
+        }
+        m_poDialog = poDialog;
+        m_oValues.push_back(poDialog->value());
+        poDialog->installEventFilter(this);
+        connect(poDialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+                [this](int a_iValue) { m_oValues.push_back(a_iValue); });
+    }
+
+    bool eventFilter(QObject* a_poObject, QEvent* a_poEvent) override
+    {
+        if (a_poEvent->type() == QEvent::Hide && m_poDialog != nullptr &&
+            m_poDialog->windowModality() == Qt::ApplicationModal)
+        {
+            ++m_iModalHides;
+        }
+        return QObject::eventFilter(a_poObject, a_poEvent);
+    }
+
+    QProgressDialog* m_poDialog = nullptr;
+    std::vector<int> m_oValues;
+    int m_iModalHides = 0;
+};
+
+class Download : public CDfuJobTest
+{
+protected:
+    // A connected device with the file's header handed over and Yes given.
+    NDfuSim::CDfuSimDevice& prepare(const CFlashFile& a_roFile,
+                                    const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange = {})
+    {
+        NDfuSim::CDfuSimDevice& roSim = addListedDevice(5, a_roChange);
+        driver().thenClick(QMessageBox::Yes);
+        EXPECT_TRUE(connectAndExchange(5, &a_roFile));
+        roSim.clearRequests();
+        return roSim;
+    }
+    bool send(const CFlashFile& a_roFile)
+    {
+        return handler().sendData(window(), &a_roFile.m_oHeader, a_roFile.m_oPath);
+    }
+    // The texts of the error boxes.
+    QStringList errors() const
+    {
+        QStringList oTexts;
+        for (const NTestSupport::CDialogRecord& roRecord : driver().records(QStringLiteral("QMessageBox")))
+        {
+            if (roRecord.m_iIcon == int(QMessageBox::Critical))
+            {
+                oTexts << roRecord.m_oText;
+            }
+        }
+        return oTexts;
+    }
+};
+
+struct CEraseCase
+{
+    bool m_bClearFails;
+    QString m_oLabel;
+};
+
+class EraseFailure : public Download, public ::testing::WithParamInterface<CEraseCase>
+{
+};
+
+TEST_P(EraseFailure, ShowsItsMessageAndTheStatusCode)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 5);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile);
+    statusLabel()->setText(QStringLiteral("untouched"));
+    roSim.addFault(NDfuSim::CFault::onCommand(NDfuSim::DFUSE_CMD_ERASE, NDfuSim::E_FAULT_FAIL_OPERATION));
+    if (GetParam().m_bClearFails)
+    {
+        roSim.addFault(NDfuSim::CFault::on(NDfuSim::E_DFU_CLRSTATUS, NDfuSim::E_FAULT_STALL).always());
+    }
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), (QStringList{QStringLiteral("Erasing flash failed! Device returns error."), CLOSING_TEXT}));
+    EXPECT_EQ(statusLabel()->text(), GetParam().m_oLabel);
+    EXPECT_FALSE(contains(operationLog(roSim), "address 0x00030000"));
+}
+
+// The installed firmware is still intact, so the boot program reports 0;
+// a device that stays in dfuERROR gives 3.
+INSTANTIATE_TEST_SUITE_P(Clearing, EraseFailure,
+                         ::testing::Values(CEraseCase{false, QStringLiteral("Status Code: 0")},
+                                           CEraseCase{true, QStringLiteral("Status Code: 3")}));
+
+TEST_F(Download, RefusedBlockEndsTheStepAboveTheVisibleDialog)
+{
+    const CFlashFile oFile = makeFlashFile(10 * 1024, 6);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile);
+    NDfuSim::CFault oFault = NDfuSim::CFault::on(NDfuSim::E_DFU_DNLOAD, NDfuSim::E_FAULT_STALL);
+    oFault.m_iValue = 5;
+    roSim.addFault(oFault);
+    bool bDialogShownNonModal = false;
+    driver()
+        .then({[&](QWidget*)
+               {
+                   for (QProgressDialog* poDialog : window()->findChildren<QProgressDialog*>())
+                   {
+                       bDialogShownNonModal |= poDialog->isVisible() && poDialog->windowModality() == Qt::NonModal;
+                   }
+               },
+               NTestSupport::CDialogDriver::click(QMessageBox::Ok)})
+        .thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), (QStringList{DOWNLOAD_ERROR, CLOSING_TEXT}));
+    EXPECT_TRUE(bDialogShownNonModal);
+    EXPECT_EQ(blockNumbers(roSim), (std::vector<std::uint16_t>{2, 3, 4, 5}));
+    EXPECT_TRUE(contains(operationLog(roSim), "block 5 [1024] failed"));
+    // Nothing was reset.
+    const std::vector<std::string> oEvents = roSim.events();
+    EXPECT_EQ(std::count_if(oEvents.begin(), oEvents.end(),
+                            [](const std::string& a_roEvent) { return a_roEvent.rfind("reset", 0) == 0; }),
+              0);
+}
+
+TEST_F(Download, FailedResetIsReportedAndTheReconnectEndsInAFailure)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 7);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile);
+    roSim.failNextReset(LIBUSB_ERROR_IO);
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), (QStringList{RESET_FAILED, QStringLiteral("Error occured during reconnect to bootloader."),
+                                     CLOSING_TEXT}));
+    EXPECT_EQ(roSim.flash(FLASH_START, static_cast<std::uint32_t>(oFile.m_oBytes.size())), oFile.m_oBytes);
+}
+
+TEST_F(Download, DeviceFoundNeitherRunningNorInItsBootProgramAfterTheReset)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 7);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile);
+    // Back in its boot program, it cannot tell the address it was listed
+    // under.
+    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL).always());
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), (QStringList{RESET_FAILED, QStringLiteral("Error occured during reconnect to bootloader."),
+                                     CLOSING_TEXT}));
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
+}
+
+TEST_F(Download, DeviceThatRestartsIntoItsFirmwareOnTheResetIsFoundRunningAndCountsAsFlashed)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 8);
+    NDfuSim::CDfuSimDevice& roSim =
+        prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_bResetStartsFirmware = true; });
+    driver().thenClick(QMessageBox::Ok);
+    EXPECT_TRUE(send(oFile));
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
+    EXPECT_EQ(roSim.events().back(), "connect firmware 6");
+    // Found by the stamp in string descriptor 20; no status check followed.
+    EXPECT_FALSE(contains(operationLog(roSim), "read 4"));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+struct CProgressCase
+{
+    std::uint32_t m_ui32EraseReplies;
+    int m_iEraseEnd;
+};
+
+class DownloadProgress : public Download, public ::testing::WithParamInterface<CProgressCase>
+{
+};
+
+TEST_P(DownloadProgress, DownloadTakesOverWhereTheEraseEndedAndTheDialogStaysUp)
+{
+    const CFlashFile oFile = makeFlashFile(20 * 1024, 9);
+    prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig)
+            { a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming::replies(GetParam().m_ui32EraseReplies, 1); });
+    CProgressWatch oWatch;
+    watch([&](QWidget* a_poWidget) { oWatch.attach(a_poWidget); });
+    driver().thenClick(QMessageBox::Ok);
+    EXPECT_TRUE(send(oFile));
+
+    const std::vector<int>& roValues = oWatch.m_oValues;
+    ASSERT_FALSE(roValues.empty());
+    EXPECT_TRUE(std::is_sorted(roValues.begin(), roValues.end()));
+    const int iEraseEnd = GetParam().m_iEraseEnd;
+    const auto itDownload =
+        std::find_if(roValues.begin(), roValues.end(), [&](int a_iValue) { return a_iValue > iEraseEnd; });
+    ASSERT_NE(itDownload, roValues.begin());
+    EXPECT_EQ(*(itDownload - 1), iEraseEnd);
+    ASSERT_NE(itDownload, roValues.end());
+    EXPECT_EQ(*itDownload, iEraseEnd + 1);
+    EXPECT_EQ(roValues.back(), 100);
+    // Only the step's own close at its end.
+    EXPECT_EQ(oWatch.m_iModalHides, 1);
+}
+
+// 18 busy replies end the erase at 20; 150 would pass the maximum.
+INSTANTIATE_TEST_SUITE_P(Erases, DownloadProgress, ::testing::Values(CProgressCase{18, 20}, CProgressCase{150, 99}));
+
+TEST_F(Download, TransferSizeZeroIsRefusedBeforeAnythingIsErased)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 10);
+    NDfuSim::CDfuSimDevice& roSim =
+        prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_iAnnouncedTransferSize = 0; });
+    EXPECT_EQ(handler().exchangeTransferInfo(window()), 1);
+    driver().thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), QStringList{CLOSING_TEXT});
+    EXPECT_TRUE(operationLog(roSim).empty());
+}
+
+TEST_F(Download, FileOfMoreBlocksThanBlockNumbersIsRefusedBeforeAnythingIsErased)
+{
+    // 65534 blocks of 16 bytes: the closing block would need index 65534.
+    const CFlashFile oFile = makeFlashFile(65534 * 16 - 48, 11);
+    NDfuSim::CDfuSimDevice& roSim =
+        prepare(oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_iAnnouncedTransferSize = 16; });
+    EXPECT_EQ(handler().exchangeTransferInfo(window()), 0);
+    driver().thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), QStringList{CLOSING_TEXT});
+    EXPECT_TRUE(operationLog(roSim).empty());
+}
+
+struct CAbsurdCase
+{
+    bool m_bManifest;
+};
+
+class AbsurdPollTimeout : public Download, public ::testing::WithParamInterface<CAbsurdCase>
+{
+};
+
+TEST_P(AbsurdPollTimeout, MakesTheDeviceCountAsFaultyWithoutWaitingIt)
+{
+    const CFlashFile oFile = makeFlashFile(5 * 1024, 12);
+    const bool bManifest = GetParam().m_bManifest;
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [&](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                if (bManifest)
+                                                {
+                                                    // About 4.7 hours announced after the closing block.
+                                                    a_roConfig.m_oManifestTiming = {0xFFFFFF, 10, 0};
+                                                }
+                                            });
+    if (!bManifest)
+    {
+        NDfuSim::CFault oFault =
+            NDfuSim::CFault::on(NDfuSim::E_DFU_DNLOAD, NDfuSim::E_FAULT_POLL_TIMEOUT).pollTimeout(0xFFFFFF, 0xFFFFFF);
+        oFault.m_iValue = 3;
+        roSim.addFault(oFault);
+    }
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    const std::uint64_t ui64Start = NPlatform::tickMs();
+    EXPECT_FALSE(send(oFile));
+    EXPECT_LT(NPlatform::tickMs() - ui64Start, 20000u);
+    EXPECT_EQ(errors(), (QStringList{DOWNLOAD_ERROR, CLOSING_TEXT}));
+    EXPECT_EQ(blockNumbers(roSim).size(), bManifest ? 7u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, AbsurdPollTimeout, ::testing::Values(CAbsurdCase{false}, CAbsurdCase{true}));
+
+TEST_F(Download, AnnouncedManifestLongerThanTheDeadlineIsWaitedInFull)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 13);
+    // A strict device: a request before the announced time stalls it. Its
+    // other operations take no time, as the landed requests ask for the
+    // status twice in a row.
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                a_roConfig.m_oManifestTiming = NDfuSim::CBusyTiming::of(6000);
+                                                a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming();
+                                                a_roConfig.m_oWriteTiming = NDfuSim::CBusyTiming();
+                                                a_roConfig.m_eEarlyRequest = NDfuSim::E_EARLY_STALL;
+                                            });
+    driver().thenClick(QMessageBox::Ok);
+    EXPECT_TRUE(send(oFile));
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(roSim.flash(FLASH_START, static_cast<std::uint32_t>(oFile.m_oBytes.size())), oFile.m_oBytes);
+}
+
+} // namespace
