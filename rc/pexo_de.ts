@@ -1322,6 +1322,216 @@ Wollen Sie wirklich fortfahren?</translation>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>No port available.</source>
+        <translation>Kein Port verfügbar.</translation>
+    </message>
+    <message>
+        <source>No result due to missing flash file info and empty port list.</source>
+        <translation>Kein Ergebnis wegen fehlender Flash-Datei-Informationen und leerer Portliste.</translation>
+    </message>
+    <message>
+        <source>No result due to empty port list.</source>
+        <translation>Kein Ergebnis wegen leerer Portliste.</translation>
+    </message>
+    <message>
+        <source>Device list not ready, yet.</source>
+        <translation>Geräteliste noch nicht bereit.</translation>
+    </message>
+    <message>
+        <source>Result not ready, yet.</source>
+        <translation>Ergebnis noch nicht bereit.</translation>
+    </message>
+    <message>
+        <source>The following devices with errors were found:
+</source>
+        <translation>Folgende fehlerhafte Geräte wurden gefunden:
+</translation>
+    </message>
+    <message>
+        <source>Not responding devices</source>
+        <translation>Nicht antwortende Geräte</translation>
+    </message>
+    <message>
+        <source>No powered QUILMORAN device found.</source>
+        <translation>Kein eingeschaltetes QUILMORAN-Gerät gefunden.</translation>
+    </message>
+    <message>
+        <source>Powered QUILMORAN device found:</source>
+        <translation>Eingeschaltetes QUILMORAN-Gerät gefunden:</translation>
+    </message>
+    <message>
+        <source>Powered QUILMORAN devices found:</source>
+        <translation>Eingeschaltete QUILMORAN-Geräte gefunden:</translation>
+    </message>
+    <message>
+        <source>%1: %2 [HW %7.%8.%9.%10] update requested by bootloader %3.%4.%5.%6</source>
+        <translation>%1: %2 [HW %7.%8.%9.%10] Update angefordert von Bootloader %3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>%1: %2  [HW %7.%8.%9.%10] update requested by bootloader updater %3.%4.%5.%6</source>
+        <translation>%1: %2  [HW %7.%8.%9.%10] Update angefordert von Bootloader-Updater %3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>%1: %2  [HW %7.%8.%9.%10] manufacturing %3.%4.%5.%6</source>
+        <translation>%1: %2  [HW %7.%8.%9.%10] Fertigung %3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>%1: %2  [HW %7.%8.%9.%10] firmware %3.%4.%5.%6</source>
+        <translation>%1: %2  [HW %7.%8.%9.%10] Firmware %3.%4.%5.%6</translation>
+    </message>
+    <message>
+        <source>&lt;div align=left&gt;&lt;font color=&apos;%1&apos;&gt;%2&lt;/font&gt;&lt;/align&gt;</source>
+        <translation>&lt;div align=left&gt;&lt;font color=&apos;%1&apos;&gt;%2&lt;/font&gt;&lt;/align&gt;</translation>
+    </message>
+    <message>
+        <source>No result due to missing flash file info.</source>
+        <translation>Kein Ergebnis wegen fehlender Flash-Datei-Informationen.</translation>
+    </message>
+    <message>
+        <source>Compatible %1 found.</source>
+        <translation>Kompatibles Gerät %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 is getting flashed.</source>
+        <translation>%1 wird geflasht.</translation>
+    </message>
+    <message>
+        <source>Connected to %1 bootloader.</source>
+        <translation>Mit dem Bootloader von %1 verbunden.</translation>
+    </message>
+    <message>
+        <source>Connected to %1 bootloader updater.</source>
+        <translation>Mit dem Bootloader-Updater von %1 verbunden.</translation>
+    </message>
+    <message>
+        <source>IGX8 is not supported by Quilmoran Flash Tool.</source>
+        <translation>IGX8 wird vom Quilmoran Flash Tool nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>Firmware update/downgrade is possible by SD card, only!</source>
+        <translation>Firmware-Update/-Downgrade ist nur über SD-Karte möglich!</translation>
+    </message>
+    <message>
+        <source>No powered %1 found.</source>
+        <translation>Kein eingeschaltetes Gerät %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>No compatible %1 found.</source>
+        <translation>Kein kompatibles Gerät %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>Nevertheless, it could be possible to flash a device.</source>
+        <translation>Trotzdem kann es möglich sein, ein Gerät zu flashen.</translation>
+    </message>
+    <message>
+        <source>Just press the &quot;Flash&quot; button and follow the instructions given by the pop-up windows.</source>
+        <translation>Drücken Sie einfach die Schaltfläche &quot;Flash&quot; und folgen Sie den Anweisungen in den Dialogfenstern.</translation>
+    </message>
+    <message>
+        <source>Select flash file</source>
+        <translation>Flash-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>QUILMORAN Firmware File (*.fwf);;QUILMORAN Bootloader File (*.blf)</source>
+        <translation>QUILMORAN-Firmwaredatei (*.fwf);;QUILMORAN-Bootloaderdatei (*.blf)</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/v</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>WRONG</source>
+        <translation>FALSCH</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>UNBEKANNT</translation>
+    </message>
+    <message>
+        <source>No further header</source>
+        <translation>Kein weiterer Header</translation>
+    </message>
+    <message>
+        <source>Next header at: 0x%1</source>
+        <translation>Nächster Header bei: 0x%1</translation>
+    </message>
+    <message>
+        <source>BROKEN</source>
+        <translation>DEFEKT</translation>
+    </message>
+    <message>
+        <source>File valid.</source>
+        <translation>Datei gültig.</translation>
+    </message>
+    <message>
+        <source>File is not a valid QUILMORAN file.</source>
+        <translation>Die Datei ist keine gültige QUILMORAN-Datei.</translation>
+    </message>
+    <message>
+        <source>File size is not valid.</source>
+        <translation>Die Dateigröße ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Flash start address is not valid.</source>
+        <translation>Die Flash-Startadresse ist ungültig.</translation>
+    </message>
+    <message>
+        <source>File size and flash start address are not valid.</source>
+        <translation>Dateigröße und Flash-Startadresse sind ungültig.</translation>
+    </message>
+    <message>
+        <source>Checksum is not valid.</source>
+        <translation>Die Prüfsumme ist ungültig.</translation>
+    </message>
+    <message>
+        <source>File size and checksum are not valid.</source>
+        <translation>Dateigröße und Prüfsumme sind ungültig.</translation>
+    </message>
+    <message>
+        <source>Flash start address and checksum are not valid.</source>
+        <translation>Flash-Startadresse und Prüfsumme sind ungültig.</translation>
+    </message>
+    <message>
+        <source>File size, flash start address and checksum are not valid.</source>
+        <translation>Dateigröße, Flash-Startadresse und Prüfsumme sind ungültig.</translation>
+    </message>
+    <message>
+        <source>Flash file name is not valid.</source>
+        <translation>Der Name der Flash-Datei ist ungültig.</translation>
+    </message>
+    <message>
+        <source>No flash file selected.</source>
+        <translation>Keine Flash-Datei ausgewählt.</translation>
+    </message>
+    <message>
+        <source>%1 not found.</source>
+        <translation>%1 nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>You don&apos;t have the required access level to flash this file.</source>
+        <translation>Sie haben nicht die nötige Zugriffsstufe, um diese Datei zu flashen.</translation>
+    </message>
+    <message>
+        <source>Could not open file.</source>
+        <translation>Die Datei konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Could not read %1.</source>
+        <translation>%1 konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Unknown header result.</source>
+        <translation>Unbekanntes Header-Ergebnis.</translation>
+    </message>
+    <message>
+        <source>Could not write the header to %1.</source>
+        <translation>Der Header konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>NPexo::CSelectLanguageDialog</name>

@@ -1311,6 +1311,215 @@ Do you really want to proceed?</source>
         <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No port available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No result due to missing flash file info and empty port list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No result due to empty port list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device list not ready, yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result not ready, yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The following devices with errors were found:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not responding devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No powered QUILMORAN device found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Powered QUILMORAN device found:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Powered QUILMORAN devices found:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 [HW %7.%8.%9.%10] update requested by bootloader %3.%4.%5.%6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2  [HW %7.%8.%9.%10] update requested by bootloader updater %3.%4.%5.%6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2  [HW %7.%8.%9.%10] manufacturing %3.%4.%5.%6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2  [HW %7.%8.%9.%10] firmware %3.%4.%5.%6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;div align=left&gt;&lt;font color=&apos;%1&apos;&gt;%2&lt;/font&gt;&lt;/align&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No result due to missing flash file info.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compatible %1 found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is getting flashed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected to %1 bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected to %1 bootloader updater.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IGX8 is not supported by Quilmoran Flash Tool.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware update/downgrade is possible by SD card, only!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No powered %1 found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No compatible %1 found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nevertheless, it could be possible to flash a device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Just press the &quot;Flash&quot; button and follow the instructions given by the pop-up windows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select flash file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QUILMORAN Firmware File (*.fwf);;QUILMORAN Bootloader File (*.blf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WRONG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No further header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next header at: 0x%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BROKEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File is not a valid QUILMORAN file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File size is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash start address is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File size and flash start address are not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checksum is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File size and checksum are not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash start address and checksum are not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File size, flash start address and checksum are not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash file name is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No flash file selected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 not found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You don&apos;t have the required access level to flash this file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown header result.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write the header to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NPexo::CSelectLanguageDialog</name>

@@ -4,6 +4,7 @@
 // its window from a script, and records what it saw.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,10 +77,15 @@ protected:
         oFile.write(a_oText);
     }
 
+    // The port selection becomes the auto-detect text once the first port
+    // list has arrived, which may or may not happen before a short run
+    // quits: it is left out of the comparison.
     QByteArray settings()
     {
         QFile oFile(m_oRoot + "/" + SETTINGS);
-        return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray("(none)");
+        if (!oFile.open(QIODevice::ReadOnly))
+            return QByteArray("(none)");
+        return QString::fromUtf8(oFile.readAll()).replace(QRegularExpression("PortSelection=[^\n]*\n"), "PortSelection=\n").toUtf8();
     }
 
     SRun run(const QString& a_oScript, const QStringList& a_oArguments = {}, bool a_bOldQt = false,
