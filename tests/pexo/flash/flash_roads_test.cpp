@@ -166,7 +166,6 @@ TEST_F(FlashRoad, SerialSuccess)
         .modal(masterLogin())
         .modal({CDialogDriver::click(QMessageBox::Ok)})  // login succeeded
         .modal({CRoadUser::readWindow("question.progress", "ProgressBarDeviceList"),
-                CRoadUser::readWindow("question.result", "labelResult"),
                 CDialogDriver::click(QMessageBox::Yes)})
         .modal({CRoadUser::readWindow("success.status", "StatusCodeDfuDevice"), CDialogDriver::click(QMessageBox::Ok)})
         .window("after", searchShows("firmware 1.1.0.0"),
@@ -301,7 +300,8 @@ TEST_F(FlashRoad, Cancel)
 }
 
 // Road 6: a broken checksum, then a manufacturing file at the customer
-// level; both are refused before any handler exists.
+// level, then one with a broken checksum too; each is refused before any
+// handler exists.
 TEST_F(FlashRoad, BadFile)
 {
     SFileOptions oBroken;
@@ -310,6 +310,8 @@ TEST_F(FlashRoad, BadFile)
     SFileOptions oManufacturing;
     oManufacturing.m_ui32Magic = 0x51584D46; // "QXMF"
     const SFlashFile oManufacturingFile = makeFile("manufacturing.fwf", oManufacturing);
+    oManufacturing.m_bBrokenChecksum = true;
+    const SFlashFile oBrokenManufacturingFile = makeFile("manufacturing_broken.fwf", oManufacturing);
     SSerialDeviceOptions oDevice;
     CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
@@ -343,6 +345,16 @@ TEST_F(FlashRoad, BadFile)
                 },
                 pressFlash)
         .modal({CDialogDriver::click(QMessageBox::Ok)})
+        // 128 with a broken checksum is not exactly 128.
+        .window("broken manufacturing file", always(),
+                [&](QMainWindow* a_poWindow) { typeFileName(a_poWindow, oBrokenManufacturingFile.m_oPath); })
+        .window("flash a third time",
+                [](QMainWindow* a_poWindow) {
+                    return CRoadUser::text(a_poWindow, "labelHeaderResult") == "Unknown header result." &&
+                           CRoadUser::isEnabled(a_poWindow, "pushButtonFlash");
+                },
+                pressFlash)
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
         .window("after", always(), [&](QMainWindow* a_poWindow) {
             CRoadUser::current()->read(a_poWindow, "manufacturing.ports", "comboBoxPortSelection");
             CRoadUser::current()->read(a_poWindow, "manufacturing.progress", "ProgressBarDeviceList");
@@ -356,7 +368,8 @@ TEST_F(FlashRoad, BadFile)
     EXPECT_EQ(roRun.reading("broken.file").m_oText, "Checksum is not valid.");
     EXPECT_EQ(boxTitlesAndTexts(roRun),
               (QStringList{"Error: Flash file not valid!",
-                           "Error: You don't have the required access level to flash this file!"}));
+                           "Error: You don't have the required access level to flash this file!",
+                           "Error: Flash file not valid!"}));
     for (const CDialogRecord& roBox : roRun.boxes()) {
         EXPECT_EQ(roBox.m_iIcon, int(QMessageBox::Critical));
         EXPECT_EQ(roBox.m_oButtons, QStringList{"OK"});
