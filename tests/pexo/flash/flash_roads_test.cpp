@@ -707,6 +707,8 @@ TEST_F(FlashRoad, DeviceGoneMidFlash)
             bTimeout = true;
     }
     EXPECT_TRUE(bTimeout) << describe(roRun);
+    for (const CDialogRecord& roBox : roRun.boxes())
+        EXPECT_NE(roBox.m_oInformativeText, SUCCESS_TEXT);
     EXPECT_FALSE(oLine.flash().m_bDone);
 }
 
