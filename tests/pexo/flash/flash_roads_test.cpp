@@ -260,6 +260,9 @@ TEST_F(FlashRoad, Cancel)
     storeFlashFile(oFile.m_oPath);
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
+    // Its boot program speaks only after the countdown, so the Cancel in
+    // the countdown always comes first.
+    oDevice.m_uKillsBeforeAnnounce = 1;
     CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
     ASSERT_TRUE(oLine.isValid());
 
@@ -281,8 +284,9 @@ TEST_F(FlashRoad, Cancel)
                 })
         .modal(notice(QMessageBox::Yes))
         .cancelProgressWhen(CDialogDriver::labelContains("Resetting"));
-    // The device reset into its boot program, which the new search hears.
-    closeWhenListed(oUser, "update requested by bootloader");
+    // The device has reset into its boot program, which waits for the
+    // tool: the new search finds nothing.
+    closeWhenListed(oUser, "No powered QUILMORAN device found.");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);

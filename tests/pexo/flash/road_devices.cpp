@@ -115,6 +115,8 @@ CSerialLine::CSerialLine(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Addre
     m_poBoot->addPhase(NBootSim::CFlashSession::takeOverLine(
         [this]() { return m_oRelay.resetDone() || m_bRestartedByHand.load(); },
                                                              [this]() { m_poDevice->hangUp(); }));
+    if (m_oOptions.m_uKillsBeforeAnnounce > 0)
+        m_poBoot->addPhase(NBootSim::CFlashSession::waitForKills(m_oOptions.m_uKillsBeforeAnnounce));
     NBootSim::SAnnounceOptions oAnnounce;
     // Far enough apart that the tool has answered one request before the
     // next comes.

@@ -84,6 +84,9 @@ struct SSerialDeviceOptions
     std::size_t m_uHeaderLength = 48;
     // After a whole flash the new firmware runs (with the file's version).
     bool m_bRestartsAfterFlash = true;
+    // The boot program stays silent until the tool has written "KILL" this
+    // often (a boot program that starts late).
+    std::size_t m_uKillsBeforeAnnounce = 0;
 };
 
 // One USB serial adapter on the test bed and the device on its line: the
