@@ -23,8 +23,8 @@ const quint8 IGX1_FAMILY = 1;
 const quint16 IGX1_NUMBER = 13;
 
 // The first rule that holds decides. Only the first matching device counts.
-// The label shows the file's device name, so its rule only guards a label
-// that someone set by hand.
+// The label holds the file's device name (manufacturer, family, model), so
+// its rule holds only for a name that begins with "DFU_".
 bool choosesUsb(const TDeviceList& a_roMatching, const QString& a_roDeviceLabel, const CDeviceID& a_roFileDevice)
 {
     if (!a_roMatching.isEmpty() && a_roMatching.first().m_ui8UsbDeviceAddress != 0)
