@@ -324,8 +324,9 @@ TEST_F(FlashRoad, BadFile)
     CRoadUser oUser;
     // A stored file that fails its check is forgotten at the start: the
     // user opens it.
-    oUser.window("broken file", searchShows(PORT),
-                 [&](QMainWindow* a_poWindow) { typeFileName(a_poWindow, oFile.m_oPath); })
+    oUser.window("timings", searchShows(PORT), setTimingsTo1000)
+        .window("broken file", searchShows(PORT),
+                [&](QMainWindow* a_poWindow) { typeFileName(a_poWindow, oFile.m_oPath); })
         .window("flash",
                 [](QMainWindow* a_poWindow) {
                     return CRoadUser::text(a_poWindow, "labelHeaderResult") == "Checksum is not valid." &&
