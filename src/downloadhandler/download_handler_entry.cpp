@@ -3,6 +3,8 @@
 // it, then take the port for the handshake.
 #include "downloadhandler/download_handler.h"
 
+#include "downloadhandler/bootloader_command_access.h"
+
 #include "accessctrl/access_ctrl_info_base.h"
 #include "accesshandler/access_handler.h"
 #include "accesshandler/access_handler_factory.h"
@@ -28,67 +30,6 @@ namespace NDownloadHandler
 
 namespace
 {
-constexpr int ANY = -1;
-
-using TAccessCheck = bool (*)(NAccessCtrl::CAccessCtrlInfoBase*);
-
-template <typename TExtendedCommandTag>
-bool checkBootloaderCommand(NAccessCtrl::CAccessCtrlInfoBase* a_poInfo)
-{
-    return a_poInfo->checkAccess(static_cast<TExtendedCommandTag>(NDataHandler::NIGX3::E_EXTCMD_BOOTLOADER));
-}
-
-struct SFamilyGroup
-{
-    int iFamily;
-    int iNumber;
-    int iManufacturer;
-    TAccessCheck pfCheck;
-};
-
-// Tested in this order; the first group that holds the device decides whose
-// access rules are asked. Family 5 is matched on the family alone.
-const SFamilyGroup FAMILY_GROUPS[] = {
-    {2, 1, 1, &checkBootloaderCommand<NDataHandler::NSDX002::EExtendedCommandTag>},
-    {2, 2, 1, &checkBootloaderCommand<NDataHandler::NSDX003::EExtendedCommandTag>},
-    {3, 1, 1, &checkBootloaderCommand<NDataHandler::NROTAVO::EExtendedCommandTag>},
-    {4, 6, 1, &checkBootloaderCommand<NDataHandler::NNOXA::EExtendedCommandTag>},
-    {5, ANY, ANY, &checkBootloaderCommand<NDataHandler::NSKARN::EExtendedCommandTag>},
-    {1, 7, 1, &checkBootloaderCommand<NDataHandler::NIGX3::EExtendedCommandTag>},
-    {1, 10, 1, &checkBootloaderCommand<NDataHandler::NIGX3::EExtendedCommandTag>},
-    {1, 5, 1, &checkBootloaderCommand<NDataHandler::NIGX4::EExtendedCommandTag>},
-    {1, 5, 7, &checkBootloaderCommand<NDataHandler::NIGX4::EExtendedCommandTag>},
-    {1, 11, 1, &checkBootloaderCommand<NDataHandler::NIGX4::EExtendedCommandTag>},
-    {1, 15, 1, &checkBootloaderCommand<NDataHandler::NIGX5::EExtendedCommandTag>},
-    {1, 9, 1, &checkBootloaderCommand<NDataHandler::NIGX5::EExtendedCommandTag>},
-    {1, 9, 3, &checkBootloaderCommand<NDataHandler::NIGX5::EExtendedCommandTag>},
-    {1, 12, 1, &checkBootloaderCommand<NDataHandler::NIGX5::EExtendedCommandTag>},
-    {1, 16, 1, &checkBootloaderCommand<NDataHandler::NIGX6::EExtendedCommandTag>},
-    {1, 6, 1, &checkBootloaderCommand<NDataHandler::NIGX6::EExtendedCommandTag>},
-    {1, 6, 3, &checkBootloaderCommand<NDataHandler::NIGX6::EExtendedCommandTag>},
-};
-
-const SFamilyGroup* findGroup(const CDeviceID& a_roId)
-{
-    for (const SFamilyGroup& roGroup : FAMILY_GROUPS)
-    {
-        if (roGroup.iFamily != a_roId.getFamily())
-        {
-            continue;
-        }
-        if (roGroup.iNumber != ANY && roGroup.iNumber != a_roId.getNumber())
-        {
-            continue;
-        }
-        if (roGroup.iManufacturer != ANY && roGroup.iManufacturer != a_roId.getManufacturer())
-        {
-            continue;
-        }
-        return &roGroup;
-    }
-    return nullptr;
-}
-
 // Old stepper drivers cannot be commanded into their boot program: they are
 // restarted by hand.
 bool isOldStepperDriver(const TDeviceInfo& a_roDevice)
@@ -212,8 +153,9 @@ void CDownloadHandler::commandRunningDevice(QWidget* a_poParent, const QString& 
         return;
     }
 
-    const SFamilyGroup* poGroup = findGroup(roId);
-    if (poGroup == nullptr)
+    const TBootloaderCommandCheck pfCheck =
+        findBootloaderCommandCheck(roId.getFamily(), roId.getNumber(), roId.getManufacturer());
+    if (pfCheck == nullptr)
     {
         // Every known family has a rule for the command; a device of none
         // cannot be checked, so it is not commanded, and the user is told.
@@ -227,7 +169,7 @@ void CDownloadHandler::commandRunningDevice(QWidget* a_poParent, const QString& 
     NAccessHandler::CAccessHandler::instance()->setDeviceId(oVariant);
     std::unique_ptr<NAccessCtrl::CAccessCtrlInfoBase> poInfo(
         NAccessHandler::CAccessHandlerFactory::instance()->createAccessCtrlInfo(a_poParent, oVariant));
-    const bool bAllowed = poGroup->pfCheck(poInfo.get());
+    const bool bAllowed = pfCheck(poInfo.get());
     poInfo.reset();
     if (!bAllowed)
     {

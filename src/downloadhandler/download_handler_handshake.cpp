@@ -75,7 +75,9 @@ void CDownloadHandler::openDevicePort(QWidget* a_poParent, const QString& a_oPor
     {
         if (poPort->open(QIODevice::ReadWrite))
         {
-            poPort->flush();
+            // What waited on the line before the port was ours is no
+            // request: flush() would leave it to be read.
+            poPort->clear();
             a_poPorts->append(poPort);
             bOpened = true;
             break;
@@ -115,7 +117,8 @@ void CDownloadHandler::openAllPorts(QWidget* a_poParent, const TPortList& a_oPor
             m_iBaudRateIndex = 1;
             if (poPort->open(QIODevice::ReadWrite))
             {
-                poPort->flush();
+                // Stale input is dropped, as for the device's own port.
+                poPort->clear();
                 a_poPorts->append(poPort);
             }
             else

@@ -61,8 +61,7 @@ TEST_F(ConnectionThread, ProgressStartsAtZeroOfHundredAndAFinishedStateLeavesHun
     thread().doPortListUpdate();
     ASSERT_TRUE(m_poWindow->waitFor("portListUpdateReady"));
     ASSERT_TRUE(waitForState(CDeviceConnectionThread::E_STATE_IDLE));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_poWindow->m_oProgress.last(), (SProgress {100, 100, 0}));
+    EXPECT_TRUE(m_poWindow->waitForFinishedProgress());
     // The list begins with the auto-detect text; no error list without errors.
     ASSERT_EQ(m_poWindow->m_oPortLists.size(), 1);
     EXPECT_EQ(m_poWindow->m_oPortLists.first().value(0), thread().autoDetectText());
@@ -85,7 +84,7 @@ TEST_F(ConnectionThread, PortThatIsNoPortIsProbedThreeTimesWithProgressPerProbe)
     thread().doDeviceListUpdate(TPortList {NO_PORT, QStringLiteral("DFU_3")});
     ASSERT_TRUE(m_poWindow->waitFor("deviceListUpdateReady", 1, 10000));
     ASSERT_TRUE(waitForState(CDeviceConnectionThread::E_STATE_IDLE));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_poWindow->waitForFinishedProgress());
     EXPECT_TRUE(m_poWindow->m_oDeviceLists.first().isEmpty());
     // Neither name opens: no listening window, no task left behind.
     EXPECT_EQ(m_poWindow->m_iTimerStarts, 0);
@@ -100,7 +99,7 @@ TEST_F(ConnectionThread, LinkToADeadPortIsGivenUpAfterSixAttempts)
     thread().doPortLinkConnection(QStringLiteral("DFU_3"));
     ASSERT_TRUE(m_poWindow->waitFor("portLinkDisconnectionReady", 1, 10000));
     ASSERT_TRUE(waitForState(CDeviceConnectionThread::E_STATE_IDLE));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_poWindow->waitForFinishedProgress());
     EXPECT_EQ(m_poWindow->count("portLinkConnectionReady"), 0);
     EXPECT_FALSE(CThreadInspector::hasPortTask());
     EXPECT_FALSE(CThreadInspector::portLinkConnected());

@@ -73,6 +73,20 @@ bool CMainWindowStandIn::waitFor(const QString& a_roEvent, int a_iCount, int a_i
     return true;
 }
 
+bool CMainWindowStandIn::waitForFinishedProgress(int a_iTimeoutMs)
+{
+    const SProgress oFinished {100, 100, 0};
+    QDeadlineTimer oDeadline(a_iTimeoutMs);
+    while (m_oProgress.isEmpty() || !(m_oProgress.last() == oFinished))
+    {
+        if (oDeadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 void CMainWindowStandIn::onUpdateProgress(int a_iValue, int a_iMaximum, int a_iMinimum)
 {
     const SProgress oProgress {a_iValue, a_iMaximum, a_iMinimum};

@@ -92,6 +92,10 @@ public:
     int count(const QString& a_roEvent) const { return m_oEvents.count(a_roEvent); }
     // Waits (events running) until a_roEvent arrived a_iCount times.
     bool waitFor(const QString& a_roEvent, int a_iCount = 1, int a_iTimeoutMs = 30000);
+    // Waits (events running) until the last progress is (100, 100, 0): the
+    // worker reports it after a finished state, once it has let go of its
+    // lock, so it can arrive after the state's own signal and state change.
+    bool waitForFinishedProgress(int a_iTimeoutMs = 5000);
 
 signals:
     void timeoutTimerEvent();

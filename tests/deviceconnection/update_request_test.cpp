@@ -200,7 +200,7 @@ TEST_F(UpdateRequest, SilentPortIsProbedThreeTimesAndNothingIsWrittenWhileListen
     ASSERT_FALSE(oFromTool.empty());
     EXPECT_EQ(oFromTool.front(), NSerialSim::START_BYTE);
     EXPECT_LT(NBootSim::findText(oFromTool, "QXFT"), 0);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_poWindow->waitForFinishedProgress());
     const QList<SProgress> oExpected {{0, 100, 0}, {0, 3, 0}, {1, 3, 0}, {2, 3, 0}, {100, 100, 0}};
     EXPECT_EQ(m_poWindow->m_oProgress, oExpected);
 }

@@ -13,6 +13,8 @@
 #include <QSerialPort>
 #include <QTest>
 
+#include <unistd.h>
+
 using NBootSim::CFlashSession;
 using NDownloadHandler::CDownloadHandler;
 using NDownloadHandler::CDownloadHandlerIf;
@@ -357,6 +359,30 @@ TEST_F(CStepTest, StrayByteMissesTheFirstRequest)
     EXPECT_EQ(oHandler.getBootloaderMagic(), NFirmware::MAGIC_QXBL);
     EXPECT_GE(i64Elapsed, 500);
     EXPECT_TRUE(oSim.beforeAnswer().empty());
+}
+
+// A request left on the line before the tool took the port is stale: it is
+// dropped when the port opens, and only the boot program's own request,
+// after the first "KILL", is answered.
+TEST_F(CStepTest, StaleRequestBeforeTheOpenIsNotHeard)
+{
+    SBootOptions oConfig;
+    oConfig.m_uKillsBeforeStart = 1;
+    CBootDevice oSim(oConfig);
+    const char acStale[] = {'Q', 'X', 'B', 'L'};
+    ASSERT_EQ(::write(oSim.master(), acStale, sizeof(acStale)), static_cast<ssize_t>(sizeof(acStale)));
+    oSim.start();
+    CHandshakeProbe oHandler(0, 0, 0);
+    QList<QSerialPort*> oPorts;
+    int iResult = 0;
+    oHandler.openDevicePort(nullptr, oSim.port(), &oPorts, &iResult);
+    ASSERT_EQ(iResult, 0);
+    oHandler.listenForBootloader(nullptr, "IGX3", oPorts, CHandshakeProbe::E_LISTEN_COUNTDOWN, 0, &iResult);
+    EXPECT_TRUE(oSim.waitForAnswer());
+    oSim.stop();
+    EXPECT_EQ(iResult, 0);
+    EXPECT_EQ(oHandler.getBootloaderMagic(), NFirmware::MAGIC_QXBL);
+    EXPECT_EQ(oSim.beforeAnswer(), (std::vector<std::uint8_t> {'K', 'I', 'L', 'L'}));
 }
 
 // Another holder keeps the port: retried without a dialog for the (shortened)

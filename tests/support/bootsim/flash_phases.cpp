@@ -20,10 +20,10 @@ constexpr std::uint32_t MAGIC_QXFR = 0x51584652;
 constexpr std::size_t TRANSFER_INFO_LENGTH = 8;
 constexpr std::size_t PACKET_HEAD_LENGTH = 12;
 
-std::uint64_t nowMs()
+std::uint64_t nowUs()
 {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::uint32_t be32(const std::uint8_t* a_pui8Data)
@@ -66,13 +66,17 @@ void pace(CBootLine& a_roLine, bool a_bPaced, std::size_t a_uBytes)
     std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t(a_uBytes) * 10u * 1000000u / ui32Rate));
 }
 
-// Exactly a_uCount bytes, or fewer when the line was stopped.
-std::vector<std::uint8_t> readExact(CBootLine& a_roLine, std::size_t a_uCount, bool a_bPaced)
+// Exactly a_uCount bytes, or fewer when the line was stopped. *a_pui64FirstUs,
+// if given, is set to when the first of them was read (before its line time).
+std::vector<std::uint8_t> readExact(CBootLine& a_roLine, std::size_t a_uCount, bool a_bPaced,
+                                    std::uint64_t* a_pui64FirstUs = nullptr)
 {
     std::vector<std::uint8_t> oBytes;
     while (oBytes.size() < a_uCount && !a_roLine.isStopped())
     {
         const std::vector<std::uint8_t> oMore = a_roLine.read(a_uCount - oBytes.size(), 20);
+        if (a_pui64FirstUs != nullptr && oBytes.empty() && !oMore.empty())
+            *a_pui64FirstUs = nowUs();
         pace(a_roLine, a_bPaced, oMore.size());
         oBytes.insert(oBytes.end(), oMore.begin(), oMore.end());
     }
@@ -235,7 +239,8 @@ public:
         const std::vector<std::uint8_t> oReady = response(0, 0);
         oFirst.insert(oFirst.end(), oReady.begin(), oReady.end());
         writePaced(a_roLine, roOptions.m_bPaced, oFirst);
-        const std::uint64_t ui64Start = nowMs();
+        std::uint64_t ui64FirstPacketUs = 0;
+        std::uint64_t ui64LastResponseUs = 0;
         {
             std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
             m_roSession.m_oRecord.m_bFirstResponseSent = true;
@@ -248,7 +253,8 @@ public:
         std::uint32_t ui32Count = 0;
         while (!a_roLine.isStopped() && ui32Expected < roFile.size())
         {
-            std::vector<std::uint8_t> oBytes = readExact(a_roLine, PACKET_HEAD_LENGTH, roOptions.m_bPaced);
+            std::vector<std::uint8_t> oBytes = readExact(a_roLine, PACKET_HEAD_LENGTH, roOptions.m_bPaced,
+                                                         ui32Count == 0 ? &ui64FirstPacketUs : nullptr);
             if (oBytes.size() < PACKET_HEAD_LENGTH)
                 return E_PHASE_END;
             SPacketRecord oPacket;
@@ -292,9 +298,11 @@ public:
                 ui32Count > static_cast<std::uint32_t>(roOptions.m_iSilentAfterPacket))
                 continue;
             writePaced(a_roLine, roOptions.m_bPaced, response(oPacket.m_ui32Address, ui32Status));
+            ui64LastResponseUs = nowUs();
         }
         std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
-        m_roSession.m_oRecord.m_ui64TransferMs = nowMs() - ui64Start;
+        m_roSession.m_oRecord.m_ui64TransferUs =
+            ui64LastResponseUs > ui64FirstPacketUs ? ui64LastResponseUs - ui64FirstPacketUs : 0;
         m_roSession.m_oRecord.m_bDone = !a_roLine.isStopped();
         return E_PHASE_NEXT;
     }

@@ -66,7 +66,8 @@ struct SFlashRecord
     // The flash: the data of every packet that passed its checks, at its
     // address.
     std::vector<std::uint8_t> m_oMemory;
-    std::uint64_t m_ui64TransferMs = 0; // first response to the last packet answered
+    // From the first "QXFP" byte read to the last response sent, in us.
+    std::uint64_t m_ui64TransferUs = 0;
     bool m_bDone = false;               // the whole file came
 };
 
