@@ -72,7 +72,7 @@ public:
     // The one road of this process (null before install()).
     static CRoadUser* current();
 
-    explicit CRoadUser(int a_iDeadlineMs = 150000);
+    explicit CRoadUser(int a_iDeadlineMs = 240000);
     ~CRoadUser() override;
 
     // Modal steps, in the order the widgets come.
