@@ -3,6 +3,7 @@
 // Also the switch of a running device into DFU mode.
 #include "downloadhandler/download_handler_dfu.h"
 
+#include "downloadhandler/wait_dialog.h"
 #include "usb/dfu/dfu_state.h"
 #include "usb/dfu/find_dfu_devices.h"
 #include "usb/libusb/libusb_host.h"
@@ -71,16 +72,7 @@ int CDownloadHandlerDfu::searchDevices(QWidget* a_poParent, const TDeviceInfo& a
     const bool bScan = isScanPort(oExpected);
 
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
-    oProgress.setLabelText(CDownloadHandlerIf::tr("Connecting to %1").arg(a_oLabel));
-    oProgress.setMinimumDuration(2000);
-    oProgress.setWindowModality(Qt::ApplicationModal);
-    oProgress.setRange(0, 0);
-    oProgress.show();
-    if (a_poParent != nullptr)
-    {
-        a_poParent->setCursor(Qt::WaitCursor);
-    }
+    showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Connecting to %1").arg(a_oLabel));
 
     quint16 ui16PassesLeft = a_ui16Passes;
     for (;;)

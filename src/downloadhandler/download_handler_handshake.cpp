@@ -3,6 +3,7 @@
 #include "downloadhandler/download_handler.h"
 
 #include "downloadhandler/serial_wait.h"
+#include "downloadhandler/wait_dialog.h"
 #include "firmware/magic_numbers.h"
 #include "utilities/os_wrapper.h"
 
@@ -100,13 +101,7 @@ void CDownloadHandler::openAllPorts(QWidget* a_poParent, const TPortList& a_oPor
 {
     QTimer* poTimer = startGiveUpTimer(OPEN_GIVE_UP_MS);
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
-    oProgress.setLabelText(CDownloadHandlerIf::tr("Trying to open port"));
-    oProgress.setMinimumDuration(2000);
-    oProgress.setWindowModality(Qt::ApplicationModal);
-    oProgress.setRange(0, 0);
-    oProgress.show();
-    setCursor(a_poParent, Qt::WaitCursor);
+    showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Trying to open port"));
 
     bool bCanceled = false;
     while (!m_bGiveUp && a_poPorts->isEmpty() && !bCanceled)

@@ -3,6 +3,7 @@
 #include "downloadhandler/download_handler.h"
 
 #include "downloadhandler/serial_wait.h"
+#include "downloadhandler/wait_dialog.h"
 #include "firmware/magic_numbers.h"
 
 #include <QMessageBox>
@@ -25,16 +26,7 @@ int CDownloadHandler::exchangeHeader(QWidget* a_poParent, QString a_oDeviceName,
     }
 
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
-    oProgress.setLabelText(CDownloadHandlerIf::tr("Reading device information"));
-    oProgress.setMinimumDuration(2000);
-    oProgress.setWindowModality(Qt::ApplicationModal);
-    oProgress.setRange(0, 0);
-    oProgress.show();
-    if (a_poParent != nullptr)
-    {
-        a_poParent->setCursor(Qt::WaitCursor);
-    }
+    showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Reading device information"));
     quint8 aui8Received[NFirmware::HEADER_SIZE];
     std::memset(aui8Received, 0xFF, sizeof(aui8Received));
     bool bCanceled = false;

@@ -2,6 +2,7 @@
 // both handlers share.
 #include "downloadhandler/download_handler_if.h"
 
+#include "downloadhandler/wait_dialog.h"
 #include "deviceconnection/device_connection_thread.h"
 #include "utilities/os_wrapper.h"
 
@@ -57,16 +58,7 @@ void CDownloadHandlerIf::connectPortLink(QWidget* a_poParent, const QString& a_o
     NDeviceConnection::CDeviceConnectionThread::instance().doPortLinkConnection(a_oPort);
 
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(tr("Wait..."));
-    oProgress.setLabelText(tr("Connecting to %1").arg(a_oDeviceName));
-    oProgress.setMinimumDuration(2000);
-    oProgress.setWindowModality(Qt::ApplicationModal);
-    oProgress.setRange(0, 0);
-    oProgress.show();
-    if (a_poParent != nullptr)
-    {
-        a_poParent->setCursor(Qt::WaitCursor);
-    }
+    showWaitDialog(oProgress, a_poParent, tr("Connecting to %1").arg(a_oDeviceName));
     // No time limit of its own: the thread reports after its six tries.
     while (*a_piResult == E_RESULT_OK && *a_piPortLinkState == -1)
     {

@@ -3,6 +3,7 @@
 #include "downloadhandler/download_handler.h"
 
 #include "downloadhandler/serial_wait.h"
+#include "downloadhandler/wait_dialog.h"
 #include "firmware/magic_numbers.h"
 #include "utilities/os_wrapper.h"
 
@@ -69,16 +70,7 @@ int CDownloadHandler::exchangeTransferInfo(QWidget* a_poParent)
         return E_RESULT_FAILED;
     }
     QProgressDialog oProgress(a_poParent);
-    oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
-    oProgress.setLabelText(CDownloadHandlerIf::tr("Reading transfer information"));
-    oProgress.setMinimumDuration(2000);
-    oProgress.setWindowModality(Qt::ApplicationModal);
-    oProgress.setRange(0, 0);
-    oProgress.show();
-    if (a_poParent != nullptr)
-    {
-        a_poParent->setCursor(Qt::WaitCursor);
-    }
+    showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Reading transfer information"));
 
     m_oTransferInfo = NFirmware::CTransferInfo(OFFERED_BLOCK_SIZE, OFFERED_RESERVED, OFFERED_BAUD_RATE_INDEX);
     NFirmware::CTransferInfo oDeviceInfo;
