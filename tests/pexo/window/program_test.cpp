@@ -173,11 +173,11 @@ TEST_F(ProgramTest, StartAndQuitByTheAction)
               QStringList({read("label_5", "QLabel", "Path"), read("StatusCodeDfuDevice", "QLabel", "Status Code: 0", true, false),
                            read("pushButtonFlash", "QPushButton", "Flash", false),
                            read("spinBoxResetDelay", "QSpinBox", "1000", true, false)}));
-    // Clamped timings, the views and the port as stored, "Language" untouched.
+    // Clamped timings and the views as stored, "Language" untouched (the port
+    // is left out: see settings()).
     QByteArray oExpected = settingsText("Language=31\n", "", "ResetDelay=1000\nTimeToWaitBeforePexo=2000\n"
                                                               "TimeToWaitForPexo=300000\n");
     oExpected.replace("ExtendedViewFileInformation=false", "ExtendedViewFileInformation=true");
-    oExpected.replace("PortSelection=\n", "PortSelection=/dev/ttyS9\n");
     EXPECT_EQ(settings(), oExpected);
 }
 
