@@ -265,7 +265,7 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
         QSettings oSettings(oRoot + SETTINGS_FILE, QSettings::IniFormat);
         oSettings.setValue("Language", 31);
         oSettings.setValue("FlashFileName", oFirmware);
-        oSettings.setValue("PortSelection", "ttyUSB0");
+        oSettings.setValue("PortSelection", "ttyUSB40");
         oSettings.setValue(QLatin1String(qx_usb::dfu_cic::vendorIdSettingName()), NDfuSim::SIM_VENDOR_ID);
     }
 
@@ -283,15 +283,17 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
         oPort.m_ui16VendorId = a_ui16Vendor;
         return NUsbMock::addSerialAdapter(oBed, 1, a_ui8Address, oPort);
     };
-    NUsbMock::CSerialAdapter oLinkAdapter = addAdapter(10, "ttyUSB0", 0x0403);
-    NUsbMock::CSerialAdapter oBootAdapter = addAdapter(11, "ttyUSB1", NDfuSim::SIM_VENDOR_ID);
+    // Port names no other test uses: the ports' lock files are shared by
+    // every process of the machine.
+    NUsbMock::CSerialAdapter oLinkAdapter = addAdapter(10, "ttyUSB40", 0x0403);
+    NUsbMock::CSerialAdapter oBootAdapter = addAdapter(11, "ttyUSB41", NDfuSim::SIM_VENDOR_ID);
     ASSERT_GE(oLinkAdapter.m_iMaster, 0);
     ASSERT_GE(oBootAdapter.m_iMaster, 0);
     NSerialSim::CSimulatedDevice oDevice(oLinkAdapter.m_iMaster);
     NSerialSim::CSimDataChannel oChannel(oDevice);
     // The adapter's tty node, typed by its path. (A plain pty outside the
     // test bed is no terminal under the preload.)
-    const QString oTypedPort = "/dev/ttyUSB0";
+    const QString oTypedPort = "/dev/ttyUSB40";
 
     NBootSim::CBootProgram oBoot(oBootAdapter.m_iMaster);
     oBoot.addPhase(std::make_unique<CWaitForListener>());
@@ -318,7 +320,7 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
 
     const QString oAuto = "auto detect";
     const QString oIgx4 = "QUILMORAN IGX 4";
-    const QString oRunningLine = line("Black", "ttyUSB0: " + oIgx4 + "  [HW 2.1.0.0] firmware 3.4.17.2301");
+    const QString oRunningLine = line("Black", "ttyUSB40: " + oIgx4 + "  [HW 2.1.0.0] firmware 3.4.17.2301");
     const QString oCopy = oRoot + "/files/fw_Quilmoran Flash Tool.fwf";
     using CWindow = NPexo::CPexoMainWindow;
     CScenario::s_oSteps = {
@@ -334,14 +336,14 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
          },
          5000},
         {"the stored port scanned alone",
-         [&](CWindow* w) { return ready(w) && text(w, "labelDeviceList").contains("ttyUSB0"); },
+         [&](CWindow* w) { return ready(w) && text(w, "labelDeviceList").contains("ttyUSB40"); },
          [&](CWindow* w) {
              QComboBox* poPorts = child<QComboBox>(w, "comboBoxPortSelection");
              QStringList oItems;
              for (int i = 0; i < poPorts->count(); ++i)
                  oItems << poPorts->itemText(i);
-             EXPECT_EQ(oItems, (QStringList{oAuto, "ttyUSB0", "ttyUSB1", "DFU_12"}));
-             EXPECT_EQ(poPorts->currentText(), "ttyUSB0");
+             EXPECT_EQ(oItems, (QStringList{oAuto, "ttyUSB40", "ttyUSB41", "DFU_12"}));
+             EXPECT_EQ(poPorts->currentText(), "ttyUSB40");
              EXPECT_EQ(text(w, "labelDeviceList"), "Powered QUILMORAN device found:" + oRunningLine + "</p>");
              EXPECT_EQ(text(w, "labelResult"), "Compatible " + oIgx4 + " found.");
              // Choose "auto detect": every port.
@@ -354,7 +356,7 @@ TEST(WindowEndToEnd, FilesPortsDevicesResultsAndTheHeaderWriter)
          [&](CWindow* w) {
              EXPECT_EQ(text(w, "labelDeviceList"),
                        "Powered QUILMORAN devices found:" + oRunningLine +
-                           line("Grey", "ttyUSB1: " + oIgx4 +
+                           line("Grey", "ttyUSB41: " + oIgx4 +
                                             " [HW 1.0.0.0] update requested by bootloader 0.20.1.11055") +
                            line("Grey", "DFU_12: QUILMORAN IGX 100 [HW 1.0.0.0] update requested by bootloader "
                                         "0.20.1.11055") +
