@@ -1287,6 +1287,42 @@ Deutschland</translation>
         <translation>Statuscode: %1</translation>
     </message>
     <message>
+        <source>You don&apos;t have the required access level to flash this file!</source>
+        <translation>Sie haben nicht die erforderliche Zugriffsstufe, um diese Datei zu flashen!</translation>
+    </message>
+    <message>
+        <source>Flash file not valid!</source>
+        <translation>Flash-Datei ungültig!</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Save the configuration, before you start the firmware update or downgrade!
+
+Do you really want to proceed?</source>
+        <translation>Sichern Sie die Konfiguration, bevor Sie das Firmware-Update oder -Downgrade starten!
+
+Wollen Sie wirklich fortfahren?</translation>
+    </message>
+    <message>
+        <source>Could not open port.</source>
+        <translation>Port konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Could not exchange header information.</source>
+        <translation>Header-Informationen konnten nicht ausgetauscht werden.</translation>
+    </message>
+    <message>
+        <source>Could not exchange transfer information.</source>
+        <translation>Übertragungsinformationen konnten nicht ausgetauscht werden.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
         <source>No port available.</source>
         <translation>Kein Port verfügbar.</translation>
     </message>
@@ -1491,10 +1527,6 @@ Deutschland</translation>
     <message>
         <source>Unknown header result.</source>
         <translation>Unbekanntes Header-Ergebnis.</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
     </message>
     <message>
         <source>Could not write the header to %1.</source>

@@ -1278,6 +1278,40 @@ Germany</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>You don&apos;t have the required access level to flash this file!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash file not valid!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the configuration, before you start the firmware update or downgrade!
+
+Do you really want to proceed?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not exchange header information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not exchange transfer information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>No port available.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1480,10 +1514,6 @@ Germany</source>
     </message>
     <message>
         <source>Unknown header result.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -207,9 +207,4 @@ void CPexoMainWindow::onActionQuit()
     QCoreApplication::quit();
 }
 
-// Flash sequence: written with the flash.
-void CPexoMainWindow::onActionFlash()
-{
-}
-
 } // namespace NPexo

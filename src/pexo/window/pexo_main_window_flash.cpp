@@ -1,0 +1,130 @@
+// The main window's flash sequence: one flash of the current file into one
+// device through a download handler made for it.
+#include <QDebug>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include <memory>
+
+#include "downloadhandler/download_handler.h"
+#include "downloadhandler/download_handler_dfu.h"
+#include "pexo/window/pexo_main_window.h"
+
+namespace NPexo
+{
+
+namespace
+{
+
+const int HEADER_RESULT_ACCESS_LEVEL = 128;
+const quint8 IGX1_FAMILY = 1;
+const quint16 IGX1_NUMBER = 13;
+
+// The first rule that holds decides. Only the first matching device counts.
+// The label holds the file's device name (manufacturer, family, model), so
+// its rule holds only for a name that begins with "DFU_".
+bool choosesUsb(const TDeviceList& a_roMatching, const QString& a_roDeviceLabel, const CDeviceID& a_roFileDevice)
+{
+    if (!a_roMatching.isEmpty() && a_roMatching.first().m_ui8UsbDeviceAddress != 0)
+        return true;
+    if (a_roDeviceLabel.trimmed().startsWith(QLatin1String("DFU_"), Qt::CaseSensitive))
+        return true;
+    return a_roFileDevice.getFamily() == IGX1_FAMILY && a_roFileDevice.getNumber() == IGX1_NUMBER;
+}
+
+} // namespace
+
+void CPexoMainWindow::onActionFlash()
+{
+    qDebug() << "CPexoMainWindow::onActionFlash( void ) start ";
+    if (m_iHeaderResult != 0) {
+        const QString oText = m_iHeaderResult == HEADER_RESULT_ACCESS_LEVEL
+                                  ? tr("You don't have the required access level to flash this file!")
+                                  : tr("Flash file not valid!");
+        QMessageBox::critical(this, tr("Error"), oText, QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    if (QMessageBox::warning(this, tr("Notice"),
+                             tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
+                                "Do you really want to proceed?"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+
+    const bool bUsb = choosesUsb(m_oDeviceListMatching, labelDeviceExt->text(), m_oFileHeader.getDeviceID());
+    std::unique_ptr<NDownloadHandler::CDownloadHandlerIf> poHandler;
+    QLabel* poStatusCode = nullptr;
+    if (bUsb) {
+        poHandler.reset(new NDownloadHandler::CDownloadHandlerDfu(
+            spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
+        poStatusCode = statusBar()->findChild<QLabel*>("StatusCodeDfuDevice");
+        if (poStatusCode != nullptr) {
+            poStatusCode->setText(tr("Status Code: %1").arg(0));
+            poStatusCode->show();
+        }
+    } else {
+        poHandler.reset(new NDownloadHandler::CDownloadHandler(
+            spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
+    }
+
+    qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling connectBootloader ";
+    QProgressBar* poProgress = statusBar()->findChild<QProgressBar*>("ProgressBarDeviceList");
+    if (poProgress != nullptr)
+        poProgress->setEnabled(false);
+    const bool bAutoDetect = comboBoxPortSelection->currentText()
+                             == NDeviceConnection::CDeviceConnectionThread::instance().autoDetectText();
+    const TPortList oPorts = bAutoDetect ? m_oPortListAvailable : m_oPortListUsed;
+    const int iConnect = poHandler->connectBootloader(this, labelDeviceExt->text().trimmed(), oPorts,
+                                                      m_oDeviceListMatching);
+    m_ui32BootloaderMagic = poHandler->getBootloaderMagic();
+    updateDeviceListView();
+
+    int iHeader = NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED;
+    if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
+        qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling exchangeHeader ";
+        iHeader = poHandler->exchangeHeader(this, labelDeviceExt->text(), &m_oDeviceHeader, &m_oFileHeader,
+                                            m_ui32BootloaderMagic);
+    } else if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED) {
+        QMessageBox::critical(this, tr("Error"), tr("Could not open port."), QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    // Read again whatever the connection gave: the header step may have
+    // ended the boot program's session.
+    m_ui32BootloaderMagic = poHandler->getBootloaderMagic();
+    updateDeviceListView();
+
+    if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
+        if (iHeader == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
+            qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling exchangeTransferInfo ";
+            const int iTransfer = poHandler->exchangeTransferInfo(this);
+            if (iTransfer == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
+                qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling sendData ";
+                // The handler tells the user the outcome itself.
+                poHandler->sendData(this, &m_oFileHeader, lineEditFileName->text());
+            } else if (iTransfer == NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED) {
+                QMessageBox::critical(this, tr("Error"), tr("Could not exchange transfer information."),
+                                      QMessageBox::Ok);
+            }
+        } else if (iHeader == NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED) {
+            QMessageBox::critical(this, tr("Error"), tr("Could not exchange header information."), QMessageBox::Ok);
+        }
+    }
+
+    m_ui32BootloaderMagic = 0;
+    m_oDeviceHeader.getDeviceID().set(0, 0, 0);
+    updateDeviceListView();
+    qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling disconnectBootloader ";
+    poHandler->disconnectBootloader(this);
+    qDebug() << "CPexoMainWindow::onActionFlash( void ) end ";
+    if (poProgress != nullptr)
+        poProgress->setEnabled(true);
+    updateWidgetStates();
+    // The new search runs while the handler still exists; the handler has
+    // closed its port, so the search can open it again.
+    onActionRescan();
+    if (poStatusCode != nullptr)
+        poStatusCode->hide();
+    poHandler.reset();
+}
+
+} // namespace NPexo
