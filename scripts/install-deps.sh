@@ -22,7 +22,8 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
 else
-  echo "Missing packages (${missing[*]}) and neither root nor sudo to install them." >&2
+  echo "Missing packages, and neither root nor sudo to install them. As root, run:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 
