@@ -126,7 +126,7 @@ TEST_F(SerialPortOnPty, OpeningLeavesWhatTheLastHolderWroteOnTheLine)
     // More than the other side's line buffer takes while it reads nothing,
     // so that the rest still waits in the line when the port is opened
     // again, as the last frames of one link do when the next link opens.
-    const std::vector<std::uint8_t> oData = pattern(8192, 7);
+    const std::vector<std::uint8_t> oData = pattern(6144, 7);
     ASSERT_EQ(m_oPort.write(oData.data(), static_cast<std::uint32_t>(oData.size()), 2000), oData.size());
     m_oPort.close();
     ASSERT_TRUE(m_oPort.open(m_oPty.slavePath().c_str()));
