@@ -237,18 +237,25 @@ TEST_F(HandOver, LateTickOfTheRequestWindowDoesNotEndTheHeaderWindow)
     EXPECT_TRUE(oBoot.session().m_bKilled);
 }
 
+// Stops the thread again from its last trace, written on the worker after
+// its loop and its change to idle, while its thread still runs.
+void stopOnTheLastTrace(QtMsgType, const QMessageLogContext&, const QString& a_roText)
+{
+    if (a_roText.contains(QLatin1String("device connection thread stopped")))
+        CDeviceConnectionThread::instance().stop();
+}
+
 // A stop() that lands while the previous run is ending (its loop left, its
 // thread not yet finished) leaves the next start() running normally.
 TEST_F(HandOver, StopAtTheEndOfARunLeavesTheNextStartRunning)
 {
-    for (int iRound = 0; iRound < 20; ++iRound)
+    for (int iRound = 0; iRound < 3; ++iRound)
     {
         SCOPED_TRACE("round " + std::to_string(iRound));
-        thread().stop();
-        QDeadlineTimer oDeadline(10000);
-        while (!thread().wait(0) && !oDeadline.hasExpired())
-            thread().stop();
-        ASSERT_TRUE(thread().isFinished());
+        const QtMessageHandler pfPrevious = qInstallMessageHandler(stopOnTheLastTrace);
+        const bool bEnded = quit();
+        qInstallMessageHandler(pfPrevious);
+        ASSERT_TRUE(bEnded);
         const int iLists = m_poWindow->count("portListUpdateReady");
         thread().start();
         thread().doPortListUpdate();
