@@ -254,6 +254,7 @@ void CDeviceConnectionThread::run()
     qDebug() << "CDeviceConnectionThread::run( void ) call to idle (implicit disconnect)";
     enterIdleOnStop();
     qDebug() << "CDeviceConnectionThread::run( void ) device connection thread stopped";
+    quit();
 }
 
 void CDeviceConnectionThread::enterIdleOnStop()
@@ -292,13 +293,13 @@ void CDeviceConnectionThread::endState(EState a_eState, int& a_riProgressValue, 
 // receiver that asks for the same state again at once (the user chooses a
 // port as soon as the list has enabled the box) finds it ended, and its
 // request is carried out. What the signal carries is copied first; after
-// the end a request may hand over new data.
-void CDeviceConnectionThread::endDeviceListState(const TDeviceList& a_roDeviceList, int& a_riProgressValue,
+// the end a request may hand over new data (the list is taken by value).
+void CDeviceConnectionThread::endDeviceListState(TDeviceList a_oDeviceList, int& a_riProgressValue,
                                                  int& a_riProgressMaximum)
 {
     qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_UPDATE_DEVICE_LIST EXIT";
     endState(E_STATE_IDLE, a_riProgressValue, a_riProgressMaximum);
-    emit deviceListUpdateReady(a_roDeviceList);
+    emit deviceListUpdateReady(a_oDeviceList);
 }
 
 void CDeviceConnectionThread::endConnectPortLinkState(int& a_riProgressValue, int& a_riProgressMaximum)

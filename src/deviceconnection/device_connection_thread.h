@@ -165,7 +165,7 @@ private:
     void enterIdleOnStop();
     // Ends a working state from the worker, under the state lock.
     void endState(EState a_eState, int& a_riProgressValue, int& a_riProgressMaximum);
-    void endDeviceListState(const TDeviceList& a_roDeviceList, int& a_riProgressValue, int& a_riProgressMaximum);
+    void endDeviceListState(TDeviceList a_oDeviceList, int& a_riProgressValue, int& a_riProgressMaximum);
     void endConnectPortLinkState(int& a_riProgressValue, int& a_riProgressMaximum);
     void runCycle(int& a_riProgressValue, int& a_riProgressMaximum);
     void runDeviceListState(ESubState a_eSubState, int& a_riProgressValue, int& a_riProgressMaximum);
