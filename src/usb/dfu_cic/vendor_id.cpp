@@ -31,9 +31,9 @@ std::uint16_t vendorId()
     }
     // Decimal digits, or hexadecimal digits behind "0x"; nothing else (a
     // leading zero does not make octal, nor does a sign or a second prefix
-    // pass).
-    static const QRegularExpression s_oForm(QStringLiteral("^(?:0[xX]([0-9A-Fa-f]+)|([0-9]+))$"));
-    const QRegularExpressionMatch match = s_oForm.match(value.toString().trimmed());
+    // pass). Not static: the connection thread and the GUI thread both ask.
+    const QRegularExpression form(QStringLiteral("^(?:0[xX]([0-9A-Fa-f]+)|([0-9]+))$"));
+    const QRegularExpressionMatch match = form.match(value.toString().trimmed());
     bool ok = false;
     uint number = 0;
     if (match.hasMatch())
