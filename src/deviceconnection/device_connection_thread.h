@@ -47,9 +47,9 @@ namespace NDeviceConnection
 // The main window constructs it through instance(), starts it, and at quit
 // calls stop(), emits its timeout-timer signal once (timeoutTimerSlot) and
 // waits for the thread. A stop() that comes after start() but before the
-// worker runs still ends that start; once stop() was called, the worker
-// gives up the probe it is in (listening, or reading a device's values)
-// and returns within one read of the data channel.
+// worker runs still ends that start. Once stop() was called, the worker
+// gives up the probe it is in (listening, or reading a device's values) as
+// soon as the link attempt or the data-channel read in progress has ended.
 class CDeviceConnectionThread : public QThread
 {
     Q_OBJECT
