@@ -184,6 +184,9 @@ CDfuUnit::CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::
 
 bool CDfuUnit::restartInBootProgram(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Address)
 {
+    // A restart of its own still on its way would come after this one.
+    if (!a_roBed.waitForScheduled(3000))
+        return false;
     m_poSim->plugIn(NDfuSim::E_MODE_BOOT, a_ui8Address);
     return a_roBed.replugDevice(m_iBedId, a_ui8Address, m_poSim->descriptors());
 }
