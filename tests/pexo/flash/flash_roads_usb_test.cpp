@@ -97,14 +97,13 @@ protected:
 
     // Flashes the device FLASHES times in one run: after every flash the
     // user restarts it into its boot program and searches again. The boot
-    // program answers a_ui32DelayMs after the start command, then is away
-    // as long before the firmware comes up.
+    // program goes on answering for a_ui32DelayMs after the start command
+    // before it restarts into the new firmware.
     void flashRepeatedly(std::uint32_t a_ui32DelayMs)
     {
         makeFiles();
         CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld, [&](NDfuSim::CDfuSimConfig& a_roConfig) {
             a_roConfig.m_iStartLingerMs = static_cast<int>(a_ui32DelayMs);
-            a_roConfig.m_ui32AbsentMs = a_ui32DelayMs;
         });
 
         CRoadUser oUser;
