@@ -95,6 +95,10 @@ private:
     // A single-shot give-up timer owned by the handler, started, calling
     // onGiveUpTimerTimeout. Clears m_bGiveUp.
     QTimer* startGiveUpTimer(int a_iMilliseconds);
+    // The time a_ui32Bytes take on the line at the port's rate (10 bits a
+    // byte), in milliseconds rounded up; at the lowest rate while none is
+    // set.
+    int lineTime(quint32 a_ui32Bytes) const;
     // The steps of connectBootloader for a running device: access check,
     // command, link release, then the device's port.
     void commandRunningDevice(QWidget* a_poParent, const QString& a_oDeviceName, const TDeviceInfo& a_roDevice,
