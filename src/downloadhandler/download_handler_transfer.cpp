@@ -166,8 +166,8 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         QFile oFile(a_oFileName);
         if (!bFailed && !oFile.open(QIODevice::ReadOnly))
         {
-            // The user may read the box as long as he likes: that is no
-            // silence of the device.
+            // However long the user takes over the box, the device has not
+            // been silent for that time.
             poTimer->stop();
             QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Could not open flash file for reading"),
                                   QMessageBox::Ok, QMessageBox::NoButton);
