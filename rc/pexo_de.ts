@@ -1426,7 +1426,7 @@ Wollen Sie wirklich fortfahren?</translation>
     </message>
     <message>
         <source>Just press the &quot;Flash&quot; button and follow the instructions given by the pop-up windows.</source>
-        <translation>Drücken Sie einfach die Schaltfläche &quot;Flash&quot; und folgen Sie den Anweisungen in den Dialogfenstern.</translation>
+        <translation>Drücken Sie einfach die Schaltfläche &quot;Flashen&quot; und folgen Sie den Anweisungen in den Dialogfenstern.</translation>
     </message>
     <message>
         <source>Select flash file</source>

@@ -44,9 +44,15 @@ CDeviceConnectionThread::CDeviceConnectionThread()
     , m_eState(E_STATE_IDLE)
     , m_eSubState(E_SUBSTATE_NONE)
     , m_bTimerActive(false)
+    , m_ui32TimerWindowsOpened(0)
+    , m_ui32TimerWindowsSeen(0)
     , m_bStopRequested(false)
 {
     m_itPortScan = m_oPortListScan.constBegin();
+    // Made before any receiver of the main window can connect, so that each
+    // start reaches this count before it reaches the window's timer.
+    connect(this, &CDeviceConnectionThread::startTimeoutTimer, this, &CDeviceConnectionThread::onTimeoutTimerStarted,
+            Qt::QueuedConnection);
     // The results say nothing that could be acted on: each only reports
     // that the singleton exists.
     (void)NSerialMux::CSerialMux::instance().init();
@@ -70,6 +76,16 @@ CDeviceConnectionThread::~CDeviceConnectionThread()
 QString CDeviceConnectionThread::autoDetectText() const
 {
     return m_oAutoDetect;
+}
+
+void CDeviceConnectionThread::start(Priority a_ePriority)
+{
+    // Cleared here, not where a run ends: a stop() that lands between the
+    // end of the previous run's loop and the end of its thread must not end
+    // this run.
+    if (!isRunning())
+        m_bStopRequested.store(false);
+    QThread::start(a_ePriority);
 }
 
 void CDeviceConnectionThread::stop()
@@ -110,12 +126,49 @@ void CDeviceConnectionThread::doPortLinkDisconnection()
 void CDeviceConnectionThread::timeoutTimerSlot()
 {
     qDebug() << "CDeviceConnectionThread::timeoutTimerSlot(.. ) timer inactive";
-    m_bTimerActive.store(false);
+    m_oTimerMutex.lock();
+    if (m_ui32TimerWindowsSeen == m_ui32TimerWindowsOpened)
+        m_bTimerActive.store(false);
+    m_oTimerMutex.unlock();
+}
+
+void CDeviceConnectionThread::onTimeoutTimerStarted()
+{
+    m_oTimerMutex.lock();
+    ++m_ui32TimerWindowsSeen;
+    m_oTimerMutex.unlock();
+}
+
+void CDeviceConnectionThread::openTimerWindow()
+{
+    m_oTimerMutex.lock();
+    ++m_ui32TimerWindowsOpened;
+    m_bTimerActive.store(true);
+    m_oTimerMutex.unlock();
+    emit startTimeoutTimer();
 }
 
 bool CDeviceConnectionThread::isTimerActive() const
 {
     return m_bTimerActive.load();
+}
+
+bool CDeviceConnectionThread::isStopping() const
+{
+    return !m_bRunning.load();
+}
+
+bool CDeviceConnectionThread::isWorkerBusy() const
+{
+    // The substate is read first, on every pass: its load orders the
+    // worker's last writes before the hand-over that follows.
+    const bool bBetweenStates = m_eSubState.load() == E_SUBSTATE_NONE;
+    // No worker left to wait for (never started, ended, or terminated).
+    if (!isRunning())
+        return false;
+    // A stopped worker may still finish its cycle and then changes to idle
+    // itself; a request is handed over only after that.
+    return !bBetweenStates || isStopping();
 }
 
 void CDeviceConnectionThread::nextState(EState a_eState, EHandOver a_eHandOver, const TPortList& a_roScanList,
@@ -129,14 +182,16 @@ void CDeviceConnectionThread::nextState(EState a_eState, EHandOver a_eHandOver, 
     // Waiting with the events running keeps the GUI, and the timer a
     // listening worker depends on, alive. A request made by a handler of
     // these events waits in here the same way and is carried out first.
-    ESubState eSubState;
-    while ((eSubState = m_eSubState.load()) != E_SUBSTATE_NONE)
+    // A wait that began while the worker ran ends when its thread ends too
+    // (a quit handled inside the event processing below): no worker would
+    // set E_SUBSTATE_NONE any more.
+    while (isWorkerBusy())
     {
         QCoreApplication::processEvents();
         qDebug().noquote()
             << QStringLiteral("CDeviceConnectionThread::nextState( EState const a_eState ) waiting in substate %1 for "
                               "E_SUBSTATE_NONE")
-                   .arg(hex8(static_cast<quint32>(eSubState)));
+                   .arg(hex8(static_cast<quint32>(m_eSubState.load())));
         NUtilities::sleep(1);
     }
 
@@ -197,10 +252,31 @@ void CDeviceConnectionThread::run()
     }
 
     qDebug() << "CDeviceConnectionThread::run( void ) call to idle (implicit disconnect)";
-    m_eSubState.store(E_SUBSTATE_NONE);
-    nextState(E_STATE_IDLE);
-    m_bStopRequested.store(false);
+    enterIdleOnStop();
     qDebug() << "CDeviceConnectionThread::run( void ) device connection thread stopped";
+    quit();
+}
+
+void CDeviceConnectionThread::enterIdleOnStop()
+{
+    // The change to idle as nextState makes it, without its wait (the
+    // worker waits for nobody) and leaving E_SUBSTATE_NONE behind, so that
+    // a request waiting in nextState is released; the substate is set
+    // last, after the link is closed. Requests wait while the worker is
+    // stopping, so none is handed over meanwhile.
+    m_oStateMutex.lock();
+    if (m_eState.load() != E_STATE_IDLE)
+        qDebug().noquote()
+            << QStringLiteral("CDeviceConnectionThread::nextState( EState const a_eState ) from 0x%1 to 0x%2")
+                   .arg(hex8(static_cast<quint32>(m_eState.load())), hex8(static_cast<quint32>(E_STATE_IDLE)));
+    if (m_bPortLinkConnected)
+    {
+        disconnectPortLink();
+        emit portLinkDisconnectionReady();
+    }
+    m_eState.store(E_STATE_IDLE);
+    m_eSubState.store(E_SUBSTATE_NONE);
+    m_oStateMutex.unlock();
 }
 
 void CDeviceConnectionThread::endState(EState a_eState, int& a_riProgressValue, int& a_riProgressMaximum)
@@ -211,6 +287,26 @@ void CDeviceConnectionThread::endState(EState a_eState, int& a_riProgressValue, 
     m_eState.store(a_eState);
     a_riProgressValue = PROGRESS_DONE;
     a_riProgressMaximum = PROGRESS_DONE;
+}
+
+// The state is ended before its result is sent, in the same locked cycle: a
+// receiver that asks for the same state again at once (the user chooses a
+// port as soon as the list has enabled the box) finds it ended, and its
+// request is carried out. What the signal carries is copied first; after
+// the end a request may hand over new data (the list is taken by value).
+void CDeviceConnectionThread::endDeviceListState(TDeviceList a_oDeviceList, int& a_riProgressValue,
+                                                 int& a_riProgressMaximum)
+{
+    qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_UPDATE_DEVICE_LIST EXIT";
+    endState(E_STATE_IDLE, a_riProgressValue, a_riProgressMaximum);
+    emit deviceListUpdateReady(a_oDeviceList);
+}
+
+void CDeviceConnectionThread::endConnectPortLinkState(int& a_riProgressValue, int& a_riProgressMaximum)
+{
+    qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_CONNECT_PORT_LINK EXIT";
+    endState(m_bPortLinkConnected ? E_STATE_PORT_LINK_CONNECTED : E_STATE_IDLE, a_riProgressValue,
+             a_riProgressMaximum);
 }
 
 void CDeviceConnectionThread::runCycle(int& a_riProgressValue, int& a_riProgressMaximum)
@@ -224,10 +320,12 @@ void CDeviceConnectionThread::runCycle(int& a_riProgressValue, int& a_riProgress
         qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_UPDATE_PORT_LIST";
         TPortList oDevicesWithError;
         updatePortList(oDevicesWithError);
-        emit portListUpdateReady(m_oPortListAvailable);
+        // Ended before the lists are sent, as a device search is.
+        const TPortList oPortListAvailable = m_oPortListAvailable;
+        endState(E_STATE_IDLE, a_riProgressValue, a_riProgressMaximum);
+        emit portListUpdateReady(oPortListAvailable);
         if (!oDevicesWithError.isEmpty())
             emit portListUpdate_DevicesWithErrorDetected(oDevicesWithError);
-        endState(E_STATE_IDLE, a_riProgressValue, a_riProgressMaximum);
         break;
     }
     case E_STATE_UPDATE_DEVICE_LIST:
@@ -255,8 +353,7 @@ void CDeviceConnectionThread::runDeviceListState(ESubState a_eSubState, int& a_r
         m_oDeviceList.clear();
         if (m_oPortListScan.isEmpty())
         {
-            emit deviceListUpdateReady(TDeviceList());
-            m_eSubState.store(E_SUBSTATE_EXIT);
+            endDeviceListState(TDeviceList(), a_riProgressValue, a_riProgressMaximum);
             break;
         }
         m_ui32ConnectRetries = SEARCH_REPETITIONS;
@@ -269,14 +366,15 @@ void CDeviceConnectionThread::runDeviceListState(ESubState a_eSubState, int& a_r
         qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_UPDATE_DEVICE_LIST LOOP";
         if (updateDeviceList())
         {
-            emit deviceListUpdateReady(m_oDeviceList);
-            m_eSubState.store(E_SUBSTATE_EXIT);
+            // The progress value stays: endState sets 100 of 100.
+            endDeviceListState(m_oDeviceList, a_riProgressValue, a_riProgressMaximum);
             break;
         }
         a_riProgressValue = PROBES_PER_PORT * static_cast<int>(m_itPortScan - m_oPortListScan.constBegin()) +
                             (static_cast<int>(SEARCH_REPETITIONS) - static_cast<int>(m_ui32ConnectRetries));
         break;
     case E_SUBSTATE_EXIT:
+        // The states above end at once; a state left here ends like them.
         qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_UPDATE_DEVICE_LIST EXIT";
         endState(E_STATE_IDLE, a_riProgressValue, a_riProgressMaximum);
         break;
@@ -301,25 +399,25 @@ void CDeviceConnectionThread::runConnectPortLinkState(ESubState a_eSubState, int
     case E_SUBSTATE_LOOP:
         qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_CONNECT_PORT_LINK LOOP: m_ui32ConnectRetries"
                  << m_ui32ConnectRetries;
+        // Ended before the notice is sent, as a device search is.
         if (m_ui32ConnectRetries == 0)
         {
+            endConnectPortLinkState(a_riProgressValue, a_riProgressMaximum);
             emit portLinkDisconnectionReady();
-            m_eSubState.store(E_SUBSTATE_EXIT);
             break;
         }
         if (connectPort())
         {
-            emit portLinkConnectionReady(m_oPort);
-            m_eSubState.store(E_SUBSTATE_EXIT);
+            const QString oPort = m_oPort;
+            endConnectPortLinkState(a_riProgressValue, a_riProgressMaximum);
+            emit portLinkConnectionReady(oPort);
             break;
         }
         a_riProgressValue = static_cast<int>(LINK_ATTEMPTS) - static_cast<int>(m_ui32ConnectRetries);
         --m_ui32ConnectRetries;
         break;
     case E_SUBSTATE_EXIT:
-        qDebug() << "CDeviceConnectionThread::run( void ) E_STATE_CONNECT_PORT_LINK EXIT";
-        endState(m_bPortLinkConnected ? E_STATE_PORT_LINK_CONNECTED : E_STATE_IDLE, a_riProgressValue,
-                 a_riProgressMaximum);
+        endConnectPortLinkState(a_riProgressValue, a_riProgressMaximum);
         break;
     }
 }
@@ -332,15 +430,18 @@ bool CDeviceConnectionThread::updateDeviceList()
     const QString oPort = *m_itPortScan;
 
     bool bFound = oPort.startsWith(QLatin1String("DFU")) && checkDfuDevice(oPort) == 0;
-    if (!bFound)
+    if (!bFound && !isStopping())
         bFound = checkForUpdateRequest() != 0;
-    if (!bFound)
+    if (!bFound && !isStopping())
     {
         m_oPort = oPort;
         bFound = doConnect();
         // A search's link is closed again at once, whatever came of it.
         doDisconnect();
     }
+    // A stopped worker abandons the search: no method more, no next port.
+    if (isStopping())
+        return false;
     if (!bFound && m_ui32ConnectRetries != 0)
     {
         --m_ui32ConnectRetries;

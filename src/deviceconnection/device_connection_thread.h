@@ -47,7 +47,9 @@ namespace NDeviceConnection
 // The main window constructs it through instance(), starts it, and at quit
 // calls stop(), emits its timeout-timer signal once (timeoutTimerSlot) and
 // waits for the thread. A stop() that comes after start() but before the
-// worker runs still ends that start.
+// worker runs still ends that start. Once stop() was called, the worker
+// gives up the probe it is in (listening, or reading a device's values) as
+// soon as the link attempt or the data-channel read in progress has ended.
 class CDeviceConnectionThread : public QThread
 {
     Q_OBJECT
@@ -77,6 +79,11 @@ public:
     static CDeviceConnectionThread& instance();
 
     ~CDeviceConnectionThread() override;
+
+    // Hides QThread::start (not virtual; the program starts the thread
+    // through this class): a new run begins with no stop request left over
+    // from the previous one. Does nothing while the thread runs.
+    void start(Priority a_ePriority = InheritPriority);
 
     // Ends the worker after the cycle it is in; returns at once.
     void stop();
@@ -111,7 +118,10 @@ signals:
 public slots:
     // All slots run on the caller's thread and return once the request is
     // handed over: they wait, processing events, until the worker has ended
-    // the state it is in. A request for the current state is dropped.
+    // the state it is in, or until the thread has ended. A request for the
+    // state the worker is in is dropped; the worker ends a state before it
+    // sends the state's result, so a request made on the result is carried
+    // out.
     void doPortListUpdate();
     // Scans a_oPortListSelected, or every listed port when it is empty or
     // holds autoDetectText().
@@ -119,11 +129,16 @@ public slots:
     void doPortLinkConnection(QString a_oPort);
     // Closes an open link (portLinkDisconnectionReady before returning).
     void doPortLinkDisconnection();
-    // Ends the listener's current time window.
+    // Ends the listener's current time window, unless the tick belongs to
+    // an earlier window (see m_ui32TimerWindowsOpened).
     void timeoutTimerSlot();
 
 protected:
     void run() override;
+
+private slots:
+    // Counts a startTimeoutTimer as the GUI thread receives it.
+    void onTimeoutTimerStarted();
 
 private:
     friend class NDeviceConnectionTest::CThreadInspector;
@@ -141,12 +156,24 @@ private:
     };
     void nextState(EState a_eState, EHandOver a_eHandOver = E_HANDOVER_NONE, const TPortList& a_roScanList = TPortList(),
                    const QString& a_roPort = QString());
+    // True while a request has to wait before it is handed over: the
+    // worker is working on a state, or has been stopped and not yet ended.
+    bool isWorkerBusy() const;
+    // stop() was called: the worker gives up what it is doing.
+    bool isStopping() const;
+    // The worker's change to idle when it stops, under the state lock.
+    void enterIdleOnStop();
     // Ends a working state from the worker, under the state lock.
     void endState(EState a_eState, int& a_riProgressValue, int& a_riProgressMaximum);
+    void endDeviceListState(TDeviceList a_oDeviceList, int& a_riProgressValue, int& a_riProgressMaximum);
+    void endConnectPortLinkState(int& a_riProgressValue, int& a_riProgressMaximum);
     void runCycle(int& a_riProgressValue, int& a_riProgressMaximum);
     void runDeviceListState(ESubState a_eSubState, int& a_riProgressValue, int& a_riProgressMaximum);
     void runConnectPortLinkState(ESubState a_eSubState, int& a_riProgressValue, int& a_riProgressMaximum);
     bool updateDeviceList();
+    // A listening window: opened by the worker, it stays open until a tick
+    // meant for it arrives (or the worker stops listening).
+    void openTimerWindow();
     bool isTimerActive() const;
 
     // Serial port link and identification (port_link.cpp).
@@ -182,9 +209,22 @@ private:
     std::atomic<ESubState> m_eSubState;
     NUtilities::CMutexShort m_oStateMutex;
     std::atomic<bool> m_bTimerActive;
+    // The main window's timer runs one window after the other, and a tick
+    // of an earlier window can reach timeoutTimerSlot late (queued while
+    // the GUI thread was busy), after the worker opened the next one. The
+    // worker counts the windows it opens; the GUI thread counts the
+    // startTimeoutTimer signals it has received, through a queued
+    // connection made before the main window's. A tick ends the open window
+    // only when both counts agree: a tick cannot come from a timer started
+    // for a window whose start the GUI thread has not yet received. Both
+    // counts and the clearing of m_bTimerActive are under m_oTimerMutex.
+    NUtilities::CMutexShort m_oTimerMutex;
+    quint32 m_ui32TimerWindowsOpened;
+    quint32 m_ui32TimerWindowsSeen;
     // A stop() while the thread runs (from start() on) sets it, and run()
     // reads it after setting m_bRunning: a stop that comes before the
-    // worker's first instruction is not lost. run() clears it on its way out.
+    // worker's first instruction is not lost. start() clears it when it
+    // begins a new run.
     std::atomic<bool> m_bStopRequested;
 };
 

@@ -31,10 +31,12 @@ constexpr quint16 TAG_EXTENDED_DEVICE_ID = 0xFFFE;
 // What a device that does not tell is taken to run: its firmware.
 constexpr quint32 MAGIC_FIRMWARE = 0x51584657; // "QXFW"
 
-// identifyDevice's results.
+// identifyDevice's results. A stopped worker's identification is given up
+// and, like one whose link was lost, not to be used.
 constexpr quint32 IDENTIFY_COMPLETE = 0;
 constexpr quint32 IDENTIFY_LINK_LOST = 1;
 constexpr quint32 IDENTIFY_INCOMPLETE = 2;
+constexpr quint32 IDENTIFY_ABANDONED = IDENTIFY_LINK_LOST;
 
 QString versionText(const NFirmware::CVersion& a_roVersion)
 {
@@ -157,6 +159,14 @@ quint32 CDeviceConnectionThread::identifyDevice(TDeviceInfo& a_roDeviceInfo)
     a_roDeviceInfo = TDeviceInfo();
     quint32 ui32Result = IDENTIFY_COMPLETE;
     NDataHandler::CDataHandler& roData = *NDataHandler::CDataHandler::instance();
+    // Each read of a device that answers nothing takes the data channel's
+    // whole time-out; a stopped worker does not begin the next one.
+    const auto stopped = [this]() {
+        if (!isStopping())
+            return false;
+        qDebug() << "CDeviceConnectionThread::identifyDevice( void ) stopped: identification given up";
+        return true;
+    };
 
     CVariant oDeviceId(CVariant::E_TYPE_DEVICE_ID);
     if (roData.readValue(TAG_DEVICE_ID, oDeviceId))
@@ -172,6 +182,8 @@ quint32 CDeviceConnectionThread::identifyDevice(TDeviceInfo& a_roDeviceInfo)
         ui32Result = IDENTIFY_INCOMPLETE;
     }
 
+    if (stopped())
+        return IDENTIFY_ABANDONED;
     CVariant oMagic(CVariant::E_TYPE_UI32);
     if (roData.readValue(TAG_MAGIC_NUMBER, oMagic))
     {
@@ -206,6 +218,8 @@ quint32 CDeviceConnectionThread::identifyDevice(TDeviceInfo& a_roDeviceInfo)
     oVersion.setType(CVariant::E_TYPE_VERSION_NUMBER);
     for (const CVersionRead& roRead : s_aoVersions)
     {
+        if (stopped())
+            return IDENTIFY_ABANDONED;
         if (roData.readValue(roRead.m_ui16Tag, oVersion))
         {
             a_roDeviceInfo.*roRead.m_poField = oVersion.getVersionNumber();
@@ -220,6 +234,8 @@ quint32 CDeviceConnectionThread::identifyDevice(TDeviceInfo& a_roDeviceInfo)
 
     // A link lost earlier fails this read too, so the link's state is
     // looked at here only.
+    if (stopped())
+        return IDENTIFY_ABANDONED;
     CVariant oAddress(CVariant::E_TYPE_UI8);
     if (roData.readValue(TAG_USB_DEVICE_ADDRESS, oAddress))
     {
@@ -235,6 +251,8 @@ quint32 CDeviceConnectionThread::identifyDevice(TDeviceInfo& a_roDeviceInfo)
         ui32Result = roData.isConnected() ? IDENTIFY_INCOMPLETE : IDENTIFY_LINK_LOST;
     }
 
+    if (stopped())
+        return IDENTIFY_ABANDONED;
     CVariant oExtendedId(CVariant::E_TYPE_UI32);
     if (roData.readValue(TAG_EXTENDED_DEVICE_ID, oExtendedId))
     {

@@ -90,15 +90,16 @@ quint32 CDeviceConnectionThread::checkForUpdateRequest()
     (void)oPort.setStopBits(QSerialPort::OneStop);
     (void)oPort.setFlowControl(QSerialPort::NoFlowControl);
 
-    // Request phase: the first four bytes heard decide.
+    // Request phase: the first four bytes heard decide. The window ends by
+    // the main window's timer; a stop() ends it too, since the one tick the
+    // quit sends may have come before this window was opened.
     QByteArray oBuffer;
-    m_bTimerActive.store(true);
-    emit startTimeoutTimer();
+    openTimerWindow();
     do
     {
         readAvailable(oPort, oBuffer);
         NUtilities::sleep(1);
-    } while (oBuffer.size() < REQUEST_LENGTH && isTimerActive());
+    } while (oBuffer.size() < REQUEST_LENGTH && isTimerActive() && !isStopping());
     emit killTimeoutTimer();
     qDebug() << TRACE << "bytes heard" << oBuffer.size() << "timer active" << isTimerActive();
 
@@ -108,6 +109,13 @@ quint32 CDeviceConnectionThread::checkForUpdateRequest()
         return 0;
     }
     const quint32 ui32Magic = magicOf(oBuffer);
+    // A stopped worker leaves the boot program unanswered, announcing, rather
+    // than answered and waiting for a header that would never come.
+    if (isStopping())
+    {
+        oPort.close();
+        return ui32Magic;
+    }
     oDeviceInfo.m_oPort = oPortName;
     oDeviceInfo.m_ui32MagicNumber = ui32Magic;
     writeAndWait(oPort, ANSWER, REQUEST_LENGTH);
@@ -116,8 +124,7 @@ quint32 CDeviceConnectionThread::checkForUpdateRequest()
     // program that missed the answer repeats its request; it is answered
     // again, and whatever followed it stays.
     oBuffer.clear();
-    m_bTimerActive.store(true);
-    emit startTimeoutTimer();
+    openTimerWindow();
     do
     {
         readAvailable(oPort, oBuffer);
@@ -128,7 +135,7 @@ quint32 CDeviceConnectionThread::checkForUpdateRequest()
             oBuffer.remove(0, REQUEST_LENGTH);
         }
         NUtilities::sleep(1);
-    } while (isTimerActive() && oBuffer.size() < HEADER_LENGTH);
+    } while (isTimerActive() && !isStopping() && oBuffer.size() < HEADER_LENGTH);
     emit killTimeoutTimer();
     qDebug() << TRACE << "header bytes heard" << oBuffer.size() << "timer active" << isTimerActive();
 

@@ -10,6 +10,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 namespace NDownloadHandler
 {
 
@@ -81,6 +84,14 @@ QTimer* CDownloadHandler::startGiveUpTimer(int a_iMilliseconds)
     connect(poTimer, &QTimer::timeout, this, &CDownloadHandler::onGiveUpTimerTimeout);
     poTimer->start();
     return poTimer;
+}
+
+int CDownloadHandler::lineTime(quint32 a_ui32Bytes) const
+{
+    const bool bKnown = m_iBaudRateIndex >= 0 && m_iBaudRateIndex < BAUD_RATE_COUNT;
+    const quint64 ui64Rate = static_cast<quint64>(bKnown ? BAUD_RATES[m_iBaudRateIndex] : BAUD_RATES[0]);
+    const quint64 ui64Milliseconds = (static_cast<quint64>(a_ui32Bytes) * 10u * 1000u + ui64Rate - 1u) / ui64Rate;
+    return static_cast<int>(std::min<quint64>(ui64Milliseconds, INT_MAX));
 }
 
 quint16 CDownloadHandler::readBytes(QSerialPort* a_poPort, quint8* a_pui8Buffer, quint16 a_ui16Count,

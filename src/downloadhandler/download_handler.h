@@ -40,6 +40,10 @@ public:
     int exchangeHeader(QWidget* a_poParent, QString a_oDeviceName, NFirmware::CHeader* a_poDeviceHeader,
                        const NFirmware::CHeader* a_poFileHeader, quint32 a_ui32BootloaderMagic) override;
     int exchangeTransferInfo(QWidget* a_poParent) override;
+    // Gives up after 10 s without progress; for a packet, 10 s after its
+    // line time at the agreed rate, so that a long block on a slow line can
+    // still be answered. The timer stands still while a box of the step is
+    // open.
     bool sendData(QWidget* a_poParent, const NFirmware::CHeader* a_poFileHeader, QString a_oFileName) override;
 
     // Slots (connected by member pointer).
@@ -63,8 +67,9 @@ public:
     bool setBaudrate(QSerialPort* a_poPort, int a_iBaudRateIndex);
 
     // Tests only: divides every give-up time of the handler (and the 10 s
-    // waits it bounds) by a_iDivisor, so that tests need not wait them out.
-    // The program never calls it; the divisor is 1 there.
+    // waits it bounds) by a_iDivisor, so that tests need not wait them out;
+    // a packet's line time is not divided. The program never calls it; the
+    // divisor is 1 there.
     static void setGiveUpTimeDivisorForTest(int a_iDivisor);
 
 protected:
@@ -95,6 +100,10 @@ private:
     // A single-shot give-up timer owned by the handler, started, calling
     // onGiveUpTimerTimeout. Clears m_bGiveUp.
     QTimer* startGiveUpTimer(int a_iMilliseconds);
+    // The time a_ui32Bytes take on the line at the port's rate (10 bits a
+    // byte), in milliseconds rounded up; at the lowest rate while none is
+    // set.
+    int lineTime(quint32 a_ui32Bytes) const;
     // The steps of connectBootloader for a running device: access check,
     // command, link release, then the device's port.
     void commandRunningDevice(QWidget* a_poParent, const QString& a_oDeviceName, const TDeviceInfo& a_roDevice,

@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 
+class QFile;
 class QMainWindow;
 class QProgressDialog;
 class QWidget;
@@ -119,33 +120,63 @@ public:
     const TDeviceInfo& deviceInfoForTest() const { return m_oDeviceInfo; }
 
 private:
-    // One search pass; see searchDevices.
-    enum EPassResult
+    // How a search or one of its passes ended.
+    enum ESearchResult
     {
-        E_PASS_FOUND,
-        E_PASS_NOT_FOUND,
-        E_PASS_ABORT // a device-address register could not be read
+        E_SEARCH_FOUND,
+        E_SEARCH_NOT_FOUND,
+        E_SEARCH_ABORTED // a device-address register could not be read
     };
-    int searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol,
-                      bool a_bCorrectState, const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource,
-                      quint16 a_ui16Passes, quint16 a_ui16PauseMs);
-    EPassResult searchPass(const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
-                           int a_iAddressSource);
+    // What a search does with a device that leaves the bus while its
+    // address register is read.
+    enum EGoneDevice
+    {
+        E_GONE_ABORTS,   // the register could not be read: the search ends
+        E_GONE_IS_ABSENT // it has restarted: the pass goes on without it
+    };
+    // The search of findDfuDevice and findDfuDeviceSimple. *a_pui16PassesMade
+    // (when given) receives the number of passes made, the one that found
+    // the device included.
+    ESearchResult searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol,
+                                bool a_bCorrectState, const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource,
+                                quint16 a_ui16Passes, quint16 a_ui16PauseMs, EGoneDevice a_eGoneDevice = E_GONE_ABORTS,
+                                quint16* a_pui16PassesMade = nullptr);
+    ESearchResult searchPass(const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
+                             int a_iAddressSource, EGoneDevice a_eGoneDevice);
+    // True when a_roDevice no longer answers because it has left the bus.
+    static bool hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice);
     // The steps of connectBootloader for a device listed on a serial port.
     int commandRunningDevice(QWidget* a_poParent, const QString& a_oDeviceName, const TDeviceInfo& a_roDevice);
     // The countdown of the reset delay; 0, or 2 when canceled.
     int countDownResetDelay(QWidget* a_poParent, const QString& a_oDeviceName);
     // The parts of sendData.
-    // The file, the download address, the blocks and the wait for dfuIDLE;
-    // false after the failure's box.
-    bool downloadImage(QProgressDialog* a_poProgress, const NFirmware::CHeader* a_poFileHeader,
-                       const QString& a_oFileName, int a_iBase);
+    // Opens the flash file and checks that it holds the bytes its header
+    // promises; false after the box.
+    bool openFlashFile(QProgressDialog* a_poProgress, QFile& a_roFile, const NFirmware::CHeader* a_poFileHeader);
+    // The download address, the blocks from the open file and the wait for
+    // dfuIDLE; false after the failure's box.
+    bool downloadImage(QProgressDialog* a_poProgress, const NFirmware::CHeader* a_poFileHeader, QFile& a_roFile,
+                       int a_iBase);
     bool waitForIdleAfterDownload();
     // Reset, reconnect and firmware check; *a_piError set on failure (after
     // the boxes), also by a Cancel of a search.
     void reconnectAndCheck(QWidget* a_poParent, QProgressDialog* a_poProgress, int* a_piError);
-    // The boot program's verdict on the new firmware; false after its box.
-    bool checkFirmware(QProgressDialog* a_poProgress);
+    // After the start command: waits, at most as long as the search for the
+    // boot program would, until the device stops answering.
+    void waitForDeparture();
+    // Whether the boot program still runs after the start command, and its
+    // verdict on the new firmware; *a_piError set on failure.
+    void verifyFirmware(QWidget* a_poParent, QProgressDialog* a_poProgress, const TDeviceInfo& a_roDevice,
+                        int* a_piError);
+    enum ECheckResult
+    {
+        E_CHECK_OK,
+        E_CHECK_FAILED,    // the boot program's verdict was shown, or no session
+        E_CHECK_DEVICE_GONE // the device left the bus during the check
+    };
+    // Session and bootloader status of the boot program found after the
+    // start command.
+    ECheckResult checkFirmware(QProgressDialog* a_poProgress);
 
     quint32 m_ui32UpgraderType;
     int m_iPortLinkState;

@@ -3,6 +3,7 @@
 // above that dialog, the status label and the erase's progress callback.
 #include "downloadhandler/download_handler_dfu.h"
 
+#include "firmware/magic_numbers.h"
 #include "platform/clock.h"
 #include "usb/dfu/dfu_state.h"
 #include "usb/dfu_cic/bootloader_status.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -37,6 +37,9 @@ constexpr std::uint64_t IDLE_WAIT_MS = 5000;
 constexpr std::uint64_t FIRMWARE_CHECK_MS = 5000;
 // Long waits are cut into slices so that the window keeps repainting.
 constexpr std::uint64_t WAIT_SLICE_MS = 50;
+// How often the boot program is asked whether it is still there after the
+// start command.
+constexpr std::uint64_t DEPARTURE_POLL_MS = 10;
 
 // Blocks of a_ui16TransferSize bytes for a_i64FileSize bytes, the last one
 // possibly short; the empty closing block is not counted.
@@ -97,18 +100,24 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     oProgress.setValue(oProgress.minimum() + 1);
     QCoreApplication::processEvents();
 
-    // Refused before anything is erased: without a transfer size there is
+    // Refused before anything is erased: a file that went away or shrank
+    // since its check cannot be written, without a transfer size there is
     // no block count, and beyond the last block number the image would be
     // written over itself.
+    QFile oFile(a_oFileName);
     bool bRefused = false;
     if (m_poDfuDevice != nullptr)
     {
+        bRefused = !openFlashFile(&oProgress, oFile, a_poFileHeader);
         const quint16 ui16TransferSize = m_poDfuDevice->getTransferSize();
-        bRefused = ui16TransferSize == 0 || a_poFileHeader == nullptr ||
-                   blockCount(QFileInfo(a_oFileName).size(), ui16TransferSize) > qx_usb::dfu::DfuDevice::MaxBlockIndex;
-        if (bRefused)
+        if (!bRefused && (ui16TransferSize == 0 || a_poFileHeader == nullptr ||
+                          blockCount(oFile.size(), ui16TransferSize) > qx_usb::dfu::DfuDevice::MaxBlockIndex))
         {
             qDebug() << "CDownloadHandlerDfu::sendData(.. ) refused: transfer size" << ui16TransferSize;
+            bRefused = true;
+        }
+        if (bRefused)
+        {
             iError = 1;
         }
     }
@@ -128,7 +137,7 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
             showError(&oProgress, CDownloadHandlerIf::tr("Erasing flash failed! Device returns error."));
             iError = 1;
         }
-        else if (!downloadImage(&oProgress, a_poFileHeader, a_oFileName, oProgress.value() + 1))
+        else if (!downloadImage(&oProgress, a_poFileHeader, oFile, oProgress.value() + 1))
         {
             iError = 1;
         }
@@ -161,16 +170,30 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     return bFlashed;
 }
 
-bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFirmware::CHeader* a_poFileHeader,
-                                        const QString& a_oFileName, int a_iBase)
+bool CDownloadHandlerDfu::openFlashFile(QProgressDialog* a_poProgress, QFile& a_roFile,
+                                        const NFirmware::CHeader* a_poFileHeader)
 {
-    a_poProgress->setLabelText(CDownloadHandlerIf::tr("Downloading firmware..."));
-    QFile oFile(a_oFileName);
-    if (!oFile.open(QIODevice::ReadOnly))
+    // The image the checksum covers lies behind the header; a file that no
+    // longer holds it all would be cut off in the middle of the download.
+    const quint64 ui64Promised =
+        a_poFileHeader == nullptr
+            ? 0
+            : std::max<quint64>(NFirmware::HEADER_SIZE,
+                                static_cast<quint64>(a_poFileHeader->getOffset()) + a_poFileHeader->getSize());
+    if (!a_roFile.open(QIODevice::ReadOnly) || static_cast<quint64>(std::max<qint64>(a_roFile.size(), 0)) < ui64Promised)
     {
+        qDebug() << "CDownloadHandlerDfu::sendData(.. ) flash file not usable" << a_roFile.fileName()
+                 << a_roFile.size() << ui64Promised;
         showError(a_poProgress, CDownloadHandlerIf::tr("Could not open flash file for reading"));
         return false;
     }
+    return true;
+}
+
+bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFirmware::CHeader* a_poFileHeader,
+                                        QFile& a_roFile, int a_iBase)
+{
+    a_poProgress->setLabelText(CDownloadHandlerIf::tr("Downloading firmware..."));
     if (m_poDfuDevice->setDownloadAddress(a_poFileHeader->getFlashStartAddress()) < 0)
     {
         showError(a_poProgress, CDownloadHandlerIf::tr("Preparation of download failed! Invalid address."));
@@ -178,8 +201,8 @@ bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFi
     }
 
     const quint16 ui16TransferSize = m_poDfuDevice->getTransferSize();
-    const quint64 ui64FileSize = static_cast<quint64>(std::max<qint64>(oFile.size(), 0));
-    const quint64 ui64Blocks = blockCount(oFile.size(), ui16TransferSize);
+    const quint64 ui64FileSize = static_cast<quint64>(std::max<qint64>(a_roFile.size(), 0));
+    const quint64 ui64Blocks = blockCount(a_roFile.size(), ui16TransferSize);
     const quint64 ui64Base = static_cast<quint64>(a_iBase);
     const quint64 ui64Step = 100 - std::min<quint64>(ui64Base, 100);
     QByteArray oBuffer(ui16TransferSize, '\0');
@@ -189,7 +212,7 @@ bool CDownloadHandlerDfu::downloadImage(QProgressDialog* a_poProgress, const NFi
     {
         const int iValue = ui64Blocks == 0 ? 100 : static_cast<int>(ui64Block * ui64Step / ui64Blocks + ui64Base);
         const quint16 ui16Chunk = static_cast<quint16>(std::min<quint64>(ui64FileSize - ui64Sent, ui16TransferSize));
-        const qint64 i64Read = ui16Chunk == 0 ? 0 : oFile.read(oBuffer.data(), ui16Chunk);
+        const qint64 i64Read = ui16Chunk == 0 ? 0 : a_roFile.read(oBuffer.data(), ui16Chunk);
         if (i64Read != ui16Chunk)
         {
             showError(a_poProgress,
@@ -274,6 +297,7 @@ void CDownloadHandlerDfu::reconnectAndCheck(QWidget* a_poParent, QProgressDialog
         else
         {
             (void)m_poDfuDevice->resetToFirmware();
+            waitForDeparture();
         }
     }
     if (*a_piError != 0)
@@ -281,38 +305,94 @@ void CDownloadHandlerDfu::reconnectAndCheck(QWidget* a_poParent, QProgressDialog
         showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
         return;
     }
+    verifyFirmware(a_poParent, a_poProgress, oDevice, a_piError);
+}
 
-    if (findDfuDevice(a_poParent, oDevice, DFU_PROTOCOL_DFU_MODE, QString(), a_piError, E_ADDRESS_REGISTER,
-                      RECONNECT_PASSES, RECONNECT_PAUSE_MS) != 0)
+void CDownloadHandlerDfu::waitForDeparture()
+{
+    // The boot program answers for a moment after the start command before
+    // it leaves the bus; a search in that moment would take the restarting
+    // device for one whose boot program stays. Its result does not matter
+    // here: the search decides.
+    const std::uint64_t ui64End = NPlatform::tickMs() + std::uint64_t(RECONNECT_PASSES) * RECONNECT_PAUSE_MS;
+    while (m_poDfuDevice->getCicStatus() >= 0 && NPlatform::tickMs() < ui64End)
     {
-        // Not in its boot program any more: the new firmware runs.
-        if (*a_piError != 0)
-        {
-            showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
-        }
-        return;
-    }
-    if (m_poDfuDevice->openSession() < 0)
-    {
-        *a_piError = 1;
-        return;
-    }
-    if (!checkFirmware(a_poProgress))
-    {
-        *a_piError = 1;
+        waitProcessingEvents(DEPARTURE_POLL_MS);
     }
 }
 
-bool CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
+void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a_poProgress,
+                                         const TDeviceInfo& a_roDevice, int* a_piError)
 {
+    quint16 ui16PassesLeft = RECONNECT_PASSES;
+    for (;;)
+    {
+        quint16 ui16PassesMade = 0;
+        const ESearchResult eSearch =
+            searchDevices(a_poParent, a_roDevice, DFU_PROTOCOL_DFU_MODE, true, QString(), a_piError,
+                          E_ADDRESS_REGISTER, ui16PassesLeft, RECONNECT_PAUSE_MS, E_GONE_IS_ABSENT, &ui16PassesMade);
+        if (eSearch == E_SEARCH_ABORTED)
+        {
+            // A device that cannot tell its address is not known to run its
+            // firmware.
+            if (*a_piError == 0)
+            {
+                *a_piError = 1;
+            }
+            showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
+            return;
+        }
+        if (eSearch == E_SEARCH_NOT_FOUND)
+        {
+            // Not in its boot program any more: the new firmware runs.
+            if (*a_piError != 0)
+            {
+                showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
+            }
+            return;
+        }
+        ui16PassesLeft = static_cast<quint16>(ui16PassesLeft - std::min(ui16PassesMade, ui16PassesLeft));
+        switch (checkFirmware(a_poProgress))
+        {
+        case E_CHECK_OK:
+            return;
+        case E_CHECK_FAILED:
+            *a_piError = 1;
+            return;
+        case E_CHECK_DEVICE_GONE:
+            // It has restarted after all; with no pass left it has left its
+            // boot program for good.
+            qDebug() << "CDownloadHandlerDfu::sendData(.. ) device left during the check, passes left"
+                     << ui16PassesLeft;
+            if (ui16PassesLeft == 0)
+            {
+                return;
+            }
+            break;
+        }
+    }
+}
+
+CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
+{
+    if (m_poDfuDevice->openSession() < 0)
+    {
+        return hasLeftTheBus(*m_poDfuDevice) ? E_CHECK_DEVICE_GONE : E_CHECK_FAILED;
+    }
     const std::uint64_t ui64Deadline = NPlatform::tickMs() + FIRMWARE_CHECK_MS;
     using qx_usb::dfu_cic::BootloaderStatus;
     const quint16 ui16Unknown = static_cast<quint16>(BootloaderStatus::Unknown);
     quint16 ui16Status = ui16Unknown;
     do
     {
-        (void)m_poDfuDevice->readBootloaderStatus();
+        const int iRead = m_poDfuDevice->readBootloaderStatus();
         ui16Status = m_poDfuDevice->getBootloaderStatus();
+        // A failed read of a device that has gone says nothing about the
+        // firmware.
+        if (iRead < 0 && hasLeftTheBus(*m_poDfuDevice))
+        {
+            return E_CHECK_DEVICE_GONE;
+        }
         QCoreApplication::processEvents();
     } while (ui16Status == ui16Unknown && NPlatform::tickMs() < ui64Deadline);
     qDebug() << "CDownloadHandlerDfu::sendData(.. ) bootloader status" << ui16Status;
@@ -321,7 +401,7 @@ bool CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
     switch (static_cast<BootloaderStatus>(ui16Status))
     {
     case BootloaderStatus::Ok:
-        return true;
+        return E_CHECK_OK;
     case BootloaderStatus::BootloaderCorrupted:
         oReason = CDownloadHandlerIf::tr("Boot Loader corrupted.");
         break;
@@ -337,7 +417,7 @@ bool CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
         break;
     }
     showError(a_poProgress, CDownloadHandlerIf::tr("Firmware check failed.") + oReason);
-    return false;
+    return E_CHECK_FAILED;
 }
 
 void CDownloadHandlerDfu::showError(QProgressDialog* a_poProgressDialog, const QString& a_oMessage)

@@ -9,6 +9,7 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/usb_interface_fab_dfu.h"
 #include "usb/libusb/usb_interface_fab_std.h"
+#include "usb/usb_error.h"
 #include "utilities/os_wrapper.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,9 @@ int CDownloadHandlerDfu::findDfuDevice(QWidget* a_poParent, const TDeviceInfo& a
                                        int a_iAddressSource, quint16 a_ui16Passes, quint16 a_ui16PauseMs)
 {
     return searchDevices(a_poParent, a_roDeviceInfo, a_ui8InterfaceProtocol, true, a_oLabel, a_piStopFlag,
-                         a_iAddressSource, a_ui16Passes, a_ui16PauseMs);
+                         a_iAddressSource, a_ui16Passes, a_ui16PauseMs) == E_SEARCH_FOUND
+               ? 0
+               : -1;
 }
 
 int CDownloadHandlerDfu::findDfuDeviceSimple(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo,
@@ -58,13 +61,15 @@ int CDownloadHandlerDfu::findDfuDeviceSimple(QWidget* a_poParent, const TDeviceI
                                              quint16 a_ui16Passes, quint16 a_ui16PauseMs)
 {
     return searchDevices(a_poParent, a_roDeviceInfo, DFU_PROTOCOL_RUNTIME, false, a_oLabel, a_piStopFlag,
-                         a_iAddressSource, a_ui16Passes, a_ui16PauseMs);
+                         a_iAddressSource, a_ui16Passes, a_ui16PauseMs) == E_SEARCH_FOUND
+               ? 0
+               : -1;
 }
 
-int CDownloadHandlerDfu::searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo,
-                                       quint8 a_ui8InterfaceProtocol, bool a_bCorrectState, const QString& a_oLabel,
-                                       int* a_piStopFlag, int a_iAddressSource, quint16 a_ui16Passes,
-                                       quint16 a_ui16PauseMs)
+CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
+    QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
+    const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource, quint16 a_ui16Passes, quint16 a_ui16PauseMs,
+    EGoneDevice a_eGoneDevice, quint16* a_pui16PassesMade)
 {
     // The expected device may be m_oDeviceInfo itself, which every pass
     // resets.
@@ -75,38 +80,46 @@ int CDownloadHandlerDfu::searchDevices(QWidget* a_poParent, const TDeviceInfo& a
     showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Connecting to %1").arg(a_oLabel));
 
     quint16 ui16PassesLeft = a_ui16Passes;
+    quint16 ui16PassesMade = 0;
+    ESearchResult eResult = E_SEARCH_NOT_FOUND;
     for (;;)
     {
-        const EPassResult ePass = searchPass(oExpected, a_ui8InterfaceProtocol, a_bCorrectState, a_iAddressSource);
-        if (ePass == E_PASS_FOUND)
+        if (ui16PassesMade < 0xFFFF)
+        {
+            ++ui16PassesMade;
+        }
+        eResult = searchPass(oExpected, a_ui8InterfaceProtocol, a_bCorrectState, a_iAddressSource, a_eGoneDevice);
+        if (eResult == E_SEARCH_FOUND)
         {
             oProgress.close();
-            return 0;
+            break;
         }
         QCoreApplication::processEvents();
         if (oProgress.wasCanceled())
         {
             *a_piStopFlag = E_RESULT_CANCELED;
         }
-        if (ePass == E_PASS_ABORT || ui16PassesLeft == 0)
+        if (eResult == E_SEARCH_ABORTED || ui16PassesLeft == 0)
         {
-            return -1;
+            break;
         }
         NUtilities::sleep(a_ui16PauseMs);
-        if (!bScan && --ui16PassesLeft == 0)
+        if ((!bScan && --ui16PassesLeft == 0) || *a_piStopFlag != 0)
         {
-            return -1;
-        }
-        if (*a_piStopFlag != 0)
-        {
-            return -1;
+            break;
         }
     }
+    if (a_pui16PassesMade != nullptr)
+    {
+        *a_pui16PassesMade = ui16PassesMade;
+    }
+    return eResult;
 }
 
-CDownloadHandlerDfu::EPassResult CDownloadHandlerDfu::searchPass(const TDeviceInfo& a_roExpected,
-                                                                 quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
-                                                                 int a_iAddressSource)
+CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDeviceInfo& a_roExpected,
+                                                                   quint8 a_ui8InterfaceProtocol,
+                                                                   bool a_bCorrectState, int a_iAddressSource,
+                                                                   EGoneDevice a_eGoneDevice)
 {
     m_poDfuDevice = nullptr;
     m_oDeviceInfo = TDeviceInfo();
@@ -141,8 +154,16 @@ CDownloadHandlerDfu::EPassResult CDownloadHandlerDfu::searchPass(const TDeviceIn
                 iAddress = roDevice.getDeviceAddress();
                 if (iAddress < 0)
                 {
+                    // A device that restarts may still be listed by the scan
+                    // that saw it go: it is not the one that stays.
+                    if (a_eGoneDevice == E_GONE_IS_ABSENT && hasLeftTheBus(roDevice))
+                    {
+                        qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device left the bus";
+                        (void)roDevice.close();
+                        continue;
+                    }
                     qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device address register not read" << iAddress;
-                    return E_PASS_ABORT;
+                    return E_SEARCH_ABORTED;
                 }
             }
         }
@@ -173,9 +194,16 @@ CDownloadHandlerDfu::EPassResult CDownloadHandlerDfu::searchPass(const TDeviceIn
         }
         qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) found" << m_oDeviceInfo.m_oPort << "at bus address"
                  << roDevice.device->getBusAddress();
-        return E_PASS_FOUND;
+        return E_SEARCH_FOUND;
     }
-    return E_PASS_NOT_FOUND;
+    return E_SEARCH_NOT_FOUND;
+}
+
+bool CDownloadHandlerDfu::hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice)
+{
+    // The register requests fold their errors into -1; a plain status
+    // request keeps the USB stack's own code.
+    return a_roDevice.getCicStatus() == qx_usb::UsbErrorNoDevice;
 }
 
 int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo)

@@ -69,7 +69,9 @@ void CDownloadHandlerIf::connectPortLink(QWidget* a_poParent, const QString& a_o
         }
         NUtilities::sleep(25);
     }
-    if (*a_piPortLinkState != 1)
+    // A Cancel is the user's choice, not a fault of the port: it stays 2, so
+    // that the caller blames nothing.
+    if (*a_piPortLinkState != 1 && *a_piResult != E_RESULT_CANCELED)
     {
         *a_piResult = E_RESULT_FAILED;
     }

@@ -74,8 +74,9 @@ public:
     int selectDevice(QWidget* a_poParent, const TDeviceList& a_oDeviceList, int* a_piIndex);
     // Has the connection thread open its port link to a_oPort and waits in a
     // progress dialog for its report. *a_piResult (0 on entry) is 0 when the
-    // link is up, else 1, or 2 when Cancel came in the pass in which the
-    // link-up report arrived. *a_piPortLinkState is the handler's variable
+    // link is up, 2 when the user pressed Cancel (also in the pass in which
+    // the link-up report arrived), else 1 (the thread could not open the
+    // link). *a_piPortLinkState is the handler's variable
     // that its port-link slots set: -1 while pending, 1 up, 0 down.
     void connectPortLink(QWidget* a_poParent, const QString& a_oDeviceName, const QString& a_oPort, int* a_piResult,
                          int* a_piPortLinkState);

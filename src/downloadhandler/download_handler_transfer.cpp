@@ -119,6 +119,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
     bool bFailed = false;
     quint32 ui32Percent = 0;
     QTimer* poTimer = nullptr;
+    const int iGiveUpMs = NSerialWait::giveUpTime(TRANSFER_GIVE_UP_MS);
 
     if (m_poSerialPort == nullptr || !m_poSerialPort->isOpen() || ui32BlockSize <= PACKET_OVERHEAD)
     {
@@ -143,7 +144,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         m_bGiveUp = false;
         poTimer = new QTimer(this);
         poTimer->setSingleShot(true);
-        poTimer->setInterval(NSerialWait::giveUpTime(TRANSFER_GIVE_UP_MS));
+        poTimer->setInterval(iGiveUpMs);
         connect(poTimer, &QTimer::timeout, this, &CDownloadHandler::onGiveUpTimerTimeout);
         poTimer->start();
 
@@ -165,6 +166,9 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         QFile oFile(a_oFileName);
         if (!bFailed && !oFile.open(QIODevice::ReadOnly))
         {
+            // However long the user takes over the box, the device has not
+            // been silent for that time.
+            poTimer->stop();
             QMessageBox::critical(a_poParent, CDownloadHandlerIf::tr("Error"), CDownloadHandlerIf::tr("Could not open flash file for reading"),
                                   QMessageBox::Ok, QMessageBox::NoButton);
             bFailed = true;
@@ -177,7 +181,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
             const quint32 ui32Chunk = ui32BlockSize - PACKET_OVERHEAD;
             const int iMaximum = static_cast<int>(std::min<quint64>(ui64Total, INT_MAX));
             m_bGiveUp = false;
-            poTimer->start();
+            poTimer->start(iGiveUpMs);
             QProgressDialog oFlashing(a_poParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
             setUpDialog(oFlashing, CDownloadHandlerIf::tr("Wait..."), CDownloadHandlerIf::tr("Flashing device"));
             oFlashing.setRange(0, iMaximum);
@@ -190,7 +194,6 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
             bool bBadResponse = false;
             while (!m_bGiveUp && ui64Address < ui64Total)
             {
-                poTimer->start();
                 const quint32 ui32PacketAddress = static_cast<quint32>(ui64Address);
                 const qint64 i64Read =
                     oFile.read(reinterpret_cast<char*>(pui8Packet + PACKET_OVERHEAD), ui32Chunk);
@@ -212,6 +215,9 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
 
                 const int iLength = static_cast<int>(NFirmware::CBootloaderProtocolPacket::HEADER_LENGTH) +
                                     ui16PayloadLength;
+                // The device's time to answer starts when the packet has
+                // left the line: at 2400 Bd a full block alone takes 34 s.
+                poTimer->start(lineTime(static_cast<quint32>(iLength)) + iGiveUpMs);
                 if (!NSerialWait::writeAndWait(m_poSerialPort, pui8Packet, iLength))
                 {
                     m_poSerialPort->clearError();
@@ -230,7 +236,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
                 }
                 QCoreApplication::processEvents();
                 oFlashing.setValue(static_cast<int>(std::min<quint64>(ui64Address, iMaximum)));
-                poTimer->start();
+                poTimer->start(iGiveUpMs);
             }
             oFlashing.setValue(static_cast<int>(std::min<quint64>(ui64Address, iMaximum)));
             // After the last packet the address lies a part of a chunk beyond

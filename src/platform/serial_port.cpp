@@ -110,7 +110,11 @@ bool CSerialPort::open(const char* a_pcName)
     // Ports without modem lines (pseudo-terminals) refuse this: harmless.
     int iLines = TIOCM_DTR | TIOCM_RTS;
     (void)::ioctl(iHandle, TIOCMBIS, &iLines);
-    ::tcflush(iHandle, TCIOFLUSH);
+    // Input that came while nobody held the port is not ours. Output is
+    // left alone: what the last holder wrote may not have left the line yet
+    // (a pseudo-terminal keeps it until the other side reads), such as the
+    // disconnect that ended the link before this one.
+    ::tcflush(iHandle, TCIFLUSH);
 
     m_iHandle = iHandle;
     m_bHungUp = false;

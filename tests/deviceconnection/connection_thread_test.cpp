@@ -327,6 +327,20 @@ TEST_F(ConnectionThread, LinkThatNeverCameUpGetsNoCloseRequest)
     // The attempt in progress ends by the link protocol's time-out; then
     // the worker stops.
     EXPECT_TRUE(quit());
+    // The driver has written every frame before it let go of the port, but
+    // the device reads the line on a thread of its own: under load it may
+    // not have taken the last frame in yet, a few milliseconds after the
+    // worker ended. A frame sent down the same line once the tool has let
+    // go comes behind all that the tool wrote, so once the device has
+    // recorded it the counts are final. (The device only records a
+    // heartbeat, and the tool sends none on a link that never came up.)
+    const NSerialSim::TFrame oMarker = NSerialSim::makeCommand(NSerialSim::COMMAND_HEARTBEAT, {0x5A});
+    NPlatform::CSerialPort oLine;
+    ASSERT_TRUE(oLine.open(oDevice.portPath().c_str())) << "the tool still holds the port";
+    ASSERT_EQ(oLine.write(oMarker.data(), static_cast<std::uint32_t>(oMarker.size()), 1000), oMarker.size());
+    ASSERT_TRUE(oDevice.waitForFrame(
+        [&oMarker](const NSerialSim::SRecordedFrame& a_roFrame) { return a_roFrame.m_aui8Bytes == oMarker; }, 5000));
+    oLine.close();
     // The link protocol closes a failed attempt itself, once; the
     // disconnection after it adds no close request of its own.
     const std::size_t uRequests = oDevice.countFrames(oIsRequest);

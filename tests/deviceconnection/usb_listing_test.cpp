@@ -416,10 +416,23 @@ TEST(VendorId, SettingOrTheBuiltInDefault)
         std::uint16_t m_ui16Expected;
     };
     const std::uint16_t ui16Default = qx_usb::dfu_cic::defaultVendorId();
+    // Decimal, or hexadecimal behind "0x"; a leading zero is no octal.
     const SCase aoCases[] = {
-        {QVariant(), ui16Default},        {QStringLiteral("0x1234"), 0x1234}, {QStringLiteral("4660"), 0x1234},
-        {QStringLiteral("0"), ui16Default}, {QStringLiteral("65536"), ui16Default},
-        {QStringLiteral("vendor"), ui16Default}, {65535, 0xFFFF},
+        {QVariant(), ui16Default},
+        {QStringLiteral("0x1234"), 0x1234},
+        {QStringLiteral("4660"), 0x1234},
+        {QStringLiteral("04660"), 0x1234},
+        {QStringLiteral(" 4660 "), 0x1234},
+        {QStringLiteral(""), ui16Default},
+        {QStringLiteral("junk"), ui16Default},
+        {QStringLiteral("0x"), ui16Default},
+        {QStringLiteral("0x0x12"), ui16Default},
+        {QStringLiteral("+4660"), ui16Default},
+        {QStringLiteral("0"), ui16Default},
+        {QStringLiteral("65536"), ui16Default},
+        {QStringLiteral("0x10000"), ui16Default},
+        {QStringLiteral("vendor"), ui16Default},
+        {65535, 0xFFFF},
     };
     for (const SCase& roCase : aoCases)
     {

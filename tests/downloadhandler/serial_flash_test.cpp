@@ -10,6 +10,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <memory>
+
 using NBootSim::CFlashSession;
 using NDownloadHandler::CDownloadHandler;
 using NDownloadHandler::CDownloadHandlerIf;
@@ -34,6 +36,18 @@ bool isOpenByAnyone(const QString& a_oPort)
     const bool bFree = oProbe.open(QIODevice::ReadWrite);
     oProbe.close();
     return !bFree;
+}
+
+// Holds once the widget has been up for a_iMs: a user who reads the box
+// before answering it.
+NTestSupport::CDialogDriver::TCondition upFor(qint64 a_i64Ms)
+{
+    auto poClock = std::make_shared<QElapsedTimer>();
+    return [poClock, a_i64Ms](QWidget*) {
+        if (!poClock->isValid())
+            poClock->start();
+        return poClock->elapsed() >= a_i64Ms;
+    };
 }
 
 void expectSuccessBox(const CDialogRecord& a_roBox)
@@ -167,7 +181,8 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
     EXPECT_TRUE(bFlashingSeen);
 }
 
-// A file that cannot be opened: its own box, then the error box. A file
+// A file that cannot be opened: its own box, then the error box, even when
+// the user reads the first box for longer than the give-up time. A file
 // shorter than its header says: the transfer stops where the file ends, and
 // the flash is not reported as done.
 TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
@@ -181,7 +196,9 @@ TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
         CBootDevice oSim(oConfig);
         oSim.start();
         NTestSupport::CDialogDriver oDriver;
-        oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+        oDriver.thenClick(QMessageBox::Yes)
+            .then({NTestSupport::CDialogDriver::click(QMessageBox::Ok)}, false, upFor(3 * 10000 / GIVE_UP_DIVISOR))
+            .thenClick(QMessageBox::Ok);
         oDriver.start();
         CDownloadHandler oHandler(0, 0, 0);
         const QString oPort = oSim.port();
@@ -193,12 +210,43 @@ TEST_F(CSerialFlashTest, MissingOrShortFileEndsInTheErrorBox)
         EXPECT_EQ(oSim.flash().m_oPackets.size(), bMissing ? 0u : 1u);
         QStringList oTexts;
         for (const CDialogRecord& roBox : boxes(oDriver))
+        {
             oTexts << roBox.m_oText;
+            EXPECT_NE(roBox.m_oTitle, "Timeout");
+        }
         const QStringList oExpected = bMissing ? QStringList {"IGX3 has been selected.",
                                                               "Could not open flash file for reading", ERROR_TEXT}
                                                : QStringList {"IGX3 has been selected.", ERROR_TEXT};
         EXPECT_EQ(oTexts, oExpected);
     }
+}
+
+// At 2400 Bd a block takes longer on the line than the device is given to
+// answer it: each packet's give-up time starts once the packet has left the
+// line. Blocks of 512 bytes take 2.1 s there, four times the tests' give-up
+// time.
+TEST_F(CSerialFlashTest, SlowLineGivesEveryPacketItsLineTime)
+{
+    const NFirmware::CHeader oFileHeader = fileHeader(900);
+    const QString oFile = writeFlashFile(oFileHeader, 900);
+    SBootOptions oConfig = flashOptions(oFile);
+    oConfig.m_oFlash.m_oTransferInfo = CFlashSession::transferInfo(512, 0, 0);
+    oConfig.m_oFlash.m_bPaced = true;
+    CBootDevice oSim(oConfig);
+    oSim.start();
+    m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
+    CDownloadHandler oHandler(0, 0, 0);
+    const QString oPort = oSim.port();
+    const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
+    ASSERT_TRUE(oSim.waitUntilDone(30000));
+    const NBootSim::SFlashRecord oRecord = oSim.flash();
+    EXPECT_TRUE(oOutcome.bSent);
+    EXPECT_EQ(oRecord.m_ui32RateAtFirstResponse, 2400u);
+    EXPECT_EQ(oRecord.m_oPackets.size(), 2u);
+    EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFlash.m_oFile);
+    const QList<CDialogRecord> oBoxes = boxes(m_oDriver);
+    ASSERT_EQ(oBoxes.size(), 2);
+    expectSuccessBox(oBoxes[1]);
 }
 
 // A line whose other end hung up reports read errors without end: each

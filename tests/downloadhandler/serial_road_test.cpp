@@ -216,8 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "No access rules are known for IGX3: it cannot be switched to its bootloader."}),
     [](const ::testing::TestParamInfo<SRefusalCase>& a_roInfo) { return std::string(a_roInfo.param.pcName); });
 
-// The link wait: Cancel before the link came up gives 1; a link that never
-// comes up gives 1 after the thread's six tries.
+// The link wait: Cancel before the link came up is the user's choice (2, so
+// the window blames no port); a link that never comes up gives 1 after the
+// thread's six tries.
 TEST_F(CRoadTest, LinkWaitCancelledOrFailed)
 {
     CRunningDevice oLine(SBootOptions {});
@@ -226,7 +227,7 @@ TEST_F(CRoadTest, LinkWaitCancelledOrFailed)
     {
         CDownloadHandler oHandler(0, 0, 0);
         EXPECT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oLine.port()}, {oLine.listed()}),
-                  CDownloadHandlerIf::E_RESULT_FAILED);
+                  CDownloadHandlerIf::E_RESULT_CANCELED);
     }
     CDownloadHandler oHandler(0, 0, 0);
     EXPECT_EQ(oHandler.connectBootloader(nullptr, "IGX3", {oLine.port()}, {oLine.listed()}),

@@ -121,6 +121,20 @@ TEST_F(SerialPortOnPty, IsExclusiveAndStartsAt9600WithoutStaleInput)
     ASSERT_TRUE(m_oPort.open(sName.c_str())) << sName;
 }
 
+TEST_F(SerialPortOnPty, OpeningLeavesWhatTheLastHolderWroteOnTheLine)
+{
+    // More than the other side's line buffer takes while it reads nothing,
+    // so that the rest still waits in the line when the port is opened
+    // again, as the last frames of one link do when the next link opens.
+    const std::vector<std::uint8_t> oData = pattern(6144, 7);
+    ASSERT_EQ(m_oPort.write(oData.data(), static_cast<std::uint32_t>(oData.size()), 2000), oData.size());
+    m_oPort.close();
+    ASSERT_TRUE(m_oPort.open(m_oPty.slavePath().c_str()));
+    const std::vector<std::uint8_t> oRead = m_oPty.read(oData.size(), 2000);
+    ASSERT_EQ(oRead.size(), oData.size()) << "the new holder threw away what the other side had not read yet";
+    EXPECT_EQ(oRead, oData);
+}
+
 TEST_F(SerialPortOnPty, CarriesBytesBothWaysAtEveryRate)
 {
     const std::uint32_t aui32Rates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 460800};

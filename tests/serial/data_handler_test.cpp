@@ -82,6 +82,9 @@ protected:
     void TearDown() override
     {
         m_oRunner.close();
+        // The device's thread calls into the channel, also with a request
+        // still on the line: it ends before the channel goes.
+        m_oDevice.hangUp();
         NPlatform::setDebugOutputSink(NPlatform::TDebugSink());
     }
 

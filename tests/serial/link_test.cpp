@@ -125,11 +125,14 @@ TEST_F(SerialLink, UnansweredHandshakeFailsAfterItsLimit)
     EXPECT_GE(m_oRunner.openTimeMs(), 950u);
     EXPECT_LT(m_oRunner.openTimeMs(), 2500u);
     EXPECT_EQ(m_oChannel.disconnects(), 0) << "handlers never saw a link";
+    // Stopped and deleted as soon as the failure is reported, as the
+    // connection code does; the driver thread may still be closing the
+    // attempt then, and its disconnect must leave before the port closes.
+    m_oRunner.close();
     EXPECT_TRUE(m_oDevice.waitForFrame([](const SRecordedFrame& a_roFrame) { return a_roFrame.isCommand(3); }, 2000))
         << "the attempt ends with a disconnect";
 
     // The same port takes a new attempt, which the device now answers.
-    m_oRunner.close();
     m_oDevice.setIgnoreConnectionRequests(false);
     EXPECT_TRUE(m_oRunner.open(m_oDevice.portPath()));
     EXPECT_FALSE(m_roMux.hasConnectFailed());

@@ -1,5 +1,6 @@
 #include "usb/dfu_cic/vendor_id.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -28,9 +29,18 @@ std::uint16_t vendorId()
     {
         return defaultVendorId();
     }
+    // Decimal digits, or hexadecimal digits behind "0x"; nothing else (a
+    // leading zero does not make octal, nor does a sign or a second prefix
+    // pass). Not static: the connection thread and the GUI thread both ask.
+    const QRegularExpression form(QStringLiteral("^(?:0[xX]([0-9A-Fa-f]+)|([0-9]+))$"));
+    const QRegularExpressionMatch match = form.match(value.toString().trimmed());
     bool ok = false;
-    // Base 0: "0x1234" and "4660" both read.
-    const uint number = value.toString().trimmed().toUInt(&ok, 0);
+    uint number = 0;
+    if (match.hasMatch())
+    {
+        number = match.capturedRef(1).isEmpty() ? match.capturedRef(2).toUInt(&ok, 10)
+                                                 : match.capturedRef(1).toUInt(&ok, 16);
+    }
     if (!ok || number == 0 || number > 0xFFFF)
     {
         return defaultVendorId();

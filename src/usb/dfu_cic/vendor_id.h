@@ -12,8 +12,9 @@ namespace dfu_cic
 // identification and the USB download handler compare with. It is a setting
 // ("UsbVendorId" in the program's settings store, beside the session key),
 // so that a site or a test can match its devices; the value may be written
-// as a decimal number or with a "0x" prefix. A missing, malformed or zero
-// setting, or one above 0xFFFF, gives the built-in default.
+// as a decimal number or as a hexadecimal one behind "0x" (a leading zero
+// does not make octal). A missing, malformed or zero setting, or one above
+// 0xFFFF, gives the built-in default.
 std::uint16_t vendorId();
 
 // The built-in default value.

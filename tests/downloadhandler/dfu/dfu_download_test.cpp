@@ -8,6 +8,7 @@
 #include "usb/dfu/dfu_device.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -323,5 +324,108 @@ TEST_F(Download, AnnouncedManifestLongerThanTheDeadlineIsWaitedInFull)
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(roSim.flash(FLASH_START, static_cast<std::uint32_t>(oFile.m_oBytes.size())), oFile.m_oBytes);
 }
+
+// The flash file is opened and measured before the erase: a file that has
+// gone, or no longer holds the image its header promises, costs the device
+// nothing.
+struct CFileCase
+{
+    const char* m_pcName;
+    bool m_bRemove;          // else cut to a_ui32Keep bytes
+    std::uint32_t m_ui32Keep;
+};
+
+class UnusableFile : public Download, public ::testing::WithParamInterface<CFileCase>
+{
+};
+
+TEST_P(UnusableFile, IsRefusedBeforeTheErase)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 14);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile);
+    const std::vector<std::uint8_t> oInstalled = roSim.flash(FLASH_START, 4048);
+    QFile oDisk(oFile.m_oPath);
+    if (GetParam().m_bRemove)
+    {
+        ASSERT_TRUE(oDisk.remove());
+    }
+    else
+    {
+        ASSERT_TRUE(oDisk.resize(GetParam().m_ui32Keep));
+    }
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), (QStringList{QStringLiteral("Could not open flash file for reading"), CLOSING_TEXT}));
+    EXPECT_TRUE(operationLog(roSim).empty());
+    EXPECT_EQ(roSim.eraseCount(), 0u);
+    EXPECT_EQ(roSim.flash(FLASH_START, 4048), oInstalled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableFile,
+                         ::testing::Values(CFileCase{"Removed", true, 0},
+                                           // One byte short of the image, and the header alone.
+                                           CFileCase{"ImageCut", false, 3047}, CFileCase{"HeaderOnly", false, 48}),
+                         [](const ::testing::TestParamInfo<CFileCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
+
+// After the start command the boot program keeps answering longer than the
+// handler waits for it to go, and its verdict is not known yet: it leaves
+// the bus in the middle of the status reads, has restarted, and is looked
+// for again.
+TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 15);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                a_roConfig.m_iStartLingerMs = 1600;
+                                                a_roConfig.m_ui32FirmwareCheckMs = 60000;
+                                            });
+    driver().thenClick(QMessageBox::Ok);
+    EXPECT_TRUE(send(oFile));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+    // The status was asked while the boot program was still there.
+    EXPECT_TRUE(contains(operationLog(roSim), "read 4"));
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
+}
+
+// A boot program that takes the start command but stays: its verdict, or a
+// search that cannot read its address, ends the flash as failed.
+struct CStayCase
+{
+    const char* m_pcName;
+    bool m_bStallAddressRegister;
+    QString m_oFirstMessage;
+};
+
+class BootProgramThatStays : public Download, public ::testing::WithParamInterface<CStayCase>
+{
+};
+
+TEST_P(BootProgramThatStays, IsNoSuccess)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 16);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [](NDfuSim::CDfuSimConfig& a_roConfig) {
+                                                a_roConfig.m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
+                                            });
+    if (GetParam().m_bStallAddressRegister)
+    {
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL)
+                           .afterStartCommand()
+                           .always());
+    }
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    EXPECT_EQ(errors(), (QStringList{GetParam().m_oFirstMessage, CLOSING_TEXT}));
+    EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, BootProgramThatStays,
+    ::testing::Values(CStayCase{"Reports", false, QStringLiteral("Firmware check failed.Firmware corrupted.")},
+                      CStayCase{"StallsItsAddressRegister", true,
+                                QStringLiteral("Error occured during reconnect to bootloader.")}),
+    [](const ::testing::TestParamInfo<CStayCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 } // namespace

@@ -46,3 +46,17 @@ TEST(Translations, GermanCoversQtsButtonsAndOurTexts)
     QCoreApplication::removeTranslator(&oProgram);
     QCoreApplication::removeTranslator(&oQt);
 }
+
+// The result text tells the user which button to press: in German it must
+// name the button as the German form labels it.
+TEST(Translations, GermanResultTextNamesTheFlashButtonAsTheFormShowsIt)
+{
+    QTranslator oProgram;
+    ASSERT_TRUE(oProgram.load(rcFile("pexo_de.qm")));
+    const QString oButton = oProgram.translate("CPexoMainWindow", "Flash");
+    ASSERT_FALSE(oButton.isEmpty());
+    const QString oText = oProgram.translate(
+        "NPexo::CPexoMainWindow",
+        "Just press the \"Flash\" button and follow the instructions given by the pop-up windows.");
+    EXPECT_TRUE(oText.contains(QLatin1Char('"') + oButton + QLatin1Char('"'))) << oText.toStdString();
+}

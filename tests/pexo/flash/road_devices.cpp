@@ -182,6 +182,15 @@ CDfuUnit::CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::
     m_iBedId = a_roBed.addDevice(m_poHandler->settings(), m_poHandler);
 }
 
+bool CDfuUnit::restartInBootProgram(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Address)
+{
+    // A restart of its own still on its way would come after this one.
+    if (!a_roBed.waitForScheduled(3000))
+        return false;
+    m_poSim->plugIn(NDfuSim::E_MODE_BOOT, a_ui8Address);
+    return a_roBed.replugDevice(m_iBedId, a_ui8Address, m_poSim->descriptors());
+}
+
 std::vector<std::uint8_t> CDfuUnit::flash(std::size_t a_uLength) const
 {
     return m_poSim->flash(m_poSim->config().m_ui32FirmwareHeaderAddress, static_cast<std::uint32_t>(a_uLength));

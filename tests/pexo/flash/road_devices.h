@@ -153,6 +153,10 @@ public:
     NDfuSim::CDfuSimDevice& sim() { return *m_poSim; }
     int bedId() const { return m_iBedId; }
     std::vector<std::uint8_t> flash(std::size_t a_uLength) const;
+    // The user restarts the device into its boot program (as after a power
+    // cycle with the boot program held), under a_ui8Address; false when the
+    // bed refused.
+    bool restartInBootProgram(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Address);
 
 private:
     std::unique_ptr<NDfuSim::CDfuSimDevice> m_poSim;

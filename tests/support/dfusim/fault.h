@@ -43,6 +43,9 @@ struct CFault
     // (DNLOAD block 0; -1 for none).
     int m_iRegister = -1;
     int m_iCommand = -1;
+    // Armed only once the boot program has taken the start command on the
+    // present connection (a boot program that stayed and went wrong).
+    bool m_bAfterStartCommand = false;
     std::uint32_t m_ui32Skip = 0;  // matching requests let through first
     std::uint32_t m_ui32Count = 1; // how many it hits; 0: all that follow
 
@@ -73,6 +76,11 @@ struct CFault
         oFault.m_iCommand = a_iCommand;
         oFault.m_eAction = a_eAction;
         return oFault;
+    }
+    CFault& afterStartCommand()
+    {
+        m_bAfterStartCommand = true;
+        return *this;
     }
     CFault& skip(std::uint32_t a_ui32Count)
     {

@@ -134,7 +134,9 @@ struct CDfuSimConfig
     // The firmware counts as intact only when its header and CRC-32 check;
     // false: always intact.
     bool m_bCheckFirmware = true;
-    // Register 4 reads this value instead (-1: the outcome of the check).
+    // Register 4 reads this value instead (-1: the outcome of the check);
+    // a boot program whose check gives anything but Ok does not start the
+    // firmware.
     int m_iBootloaderStatus = -1;
 
     // Restarts and re-enumeration.
@@ -144,7 +146,11 @@ struct CDfuSimConfig
     // or of the start command's operation (the GETSTATUS that reports it
     // done is still answered).
     std::uint32_t m_ui32DisconnectDelayMs = 0;
-    std::uint32_t m_ui32AbsentMs = 0;          // from the disconnect to the new connection
+    // After the start command: how long the boot program keeps answering
+    // before it leaves the bus (-1: m_ui32DisconnectDelayMs).
+    int m_iStartLingerMs = -1;
+    // The restart delay: from the disconnect to the new connection.
+    std::uint32_t m_ui32AbsentMs = 0;
 
     // Time source in milliseconds and sleep; empty: the steady clock and a
     // real sleep. A test may drive time by hand.

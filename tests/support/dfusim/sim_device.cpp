@@ -135,6 +135,7 @@ void CDfuSimDevice::connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint6
     m_bUnlocked = false;
     m_oUnlockHeader.clear();
     m_bStartFirmwarePending = false;
+    m_bStartCommandTaken = false;
     m_ui64BootStartMs = a_ui64Now;
     m_oEvents.push_back("connect " + modeName(a_eMode) + " " + std::to_string(a_ui8Address));
 }
@@ -165,7 +166,9 @@ void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode,
     oNote.m_ui8NewAddress = allocateAddress();
     oNote.m_eOldMode = m_eMode;
     oNote.m_eNewMode = a_eMode;
-    oNote.m_ui32DisconnectDelayMs = m_oConfig.m_ui32DisconnectDelayMs;
+    oNote.m_ui32DisconnectDelayMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartLingerMs >= 0
+                                        ? static_cast<std::uint32_t>(m_oConfig.m_iStartLingerMs)
+                                        : m_oConfig.m_ui32DisconnectDelayMs;
     oNote.m_ui32AbsentMs = m_oConfig.m_ui32AbsentMs;
 
     m_oRestart.m_bActive = true;
@@ -181,8 +184,11 @@ void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode,
 
 void CDfuSimDevice::startFirmware(EReenumerationCause a_eCause, std::uint64_t a_ui64Now)
 {
-    // A boot program does not start a firmware that fails its check.
-    if (firmwareIntactLocked())
+    // A boot program does not start a firmware that fails its check (or
+    // that it reports as failed).
+    const bool bStarts = m_oConfig.m_iBootloaderStatus >= 0 ? m_oConfig.m_iBootloaderStatus == E_BOOTLOADER_OK
+                                                            : firmwareIntactLocked();
+    if (bStarts)
     {
         scheduleRestart(a_eCause, E_MODE_FIRMWARE, a_ui64Now);
     }
@@ -397,6 +403,10 @@ const CFault* CDfuSimDevice::matchFault(const CControlSetup& a_roSetup, const st
             (roFault.m_iAlternateSetting >= 0 && roFault.m_iAlternateSetting != a_ui8AlternateSetting) ||
             (roFault.m_iRegister >= 0 && roFault.m_iRegister != iRegister) ||
             (roFault.m_iCommand >= 0 && roFault.m_iCommand != iCommand))
+        {
+            continue;
+        }
+        if (roFault.m_bAfterStartCommand && !m_bStartCommandTaken)
         {
             continue;
         }
@@ -1091,6 +1101,7 @@ std::uint8_t CDfuSimDevice::writeRegister(std::uint8_t a_ui8Register, const std:
             return E_STATUS_ERR_TARGET;
         }
         m_bStartFirmwarePending = true;
+        m_bStartCommandTaken = true;
         return E_STATUS_OK;
     default:
         return E_STATUS_ERR_TARGET;

@@ -302,6 +302,9 @@ private:
     bool m_bUnlocked = false;
     std::vector<std::uint8_t> m_oUnlockHeader;
     bool m_bStartFirmwarePending = false;
+    // The start command was taken on this connection (arms the faults that
+    // wait for it).
+    bool m_bStartCommandTaken = false;
     std::uint64_t m_ui64BootStartMs = 0;
     std::vector<std::uint16_t> m_oStamp;
 

@@ -190,6 +190,42 @@ TEST_F(DfuSimReenumeration, StartCommandLeavesTheBootProgramOnlyForAnIntactFirmw
     EXPECT_EQ(m_poDevice->mode(), E_MODE_FIRMWARE);
 }
 
+TEST_F(DfuSimReenumeration, BootProgramLingersAfterTheStartCommandAsConfigured)
+{
+    CDfuSimConfig oConfig;
+    oConfig.m_ui32DisconnectDelayMs = 5; // for the other causes
+    oConfig.m_iStartLingerMs = 30;
+    build(E_MODE_BOOT, 9, oConfig);
+    m_poDevice->installFlash(FLASH_START, NDfuSimTest::makeImage(FLASH_START, 256));
+    CRawHost oHost = handle(1);
+    EXPECT_EQ(oHost.writeRegister(E_CIC_COMMAND, {CIC_COMMAND_START_FIRMWARE}, NO_SLEEP), E_STATE_DNLOAD_IDLE);
+    ASSERT_EQ(m_oNotes.size(), 1u);
+    EXPECT_EQ(m_oNotes[0].m_ui32DisconnectDelayMs, 30u);
+    m_oClock.m_ui64Now += 29;
+    EXPECT_EQ(oHost.statusState(), E_STATE_IDLE);
+    EXPECT_EQ(oHost.readRegister(E_CIC_DEVICE_ADDRESS, 1, NO_SLEEP).size(), 1u);
+    m_oClock.m_ui64Now += 1;
+    EXPECT_EQ(oHost.getStatus(), LIBUSB_ERROR_NO_DEVICE);
+}
+
+TEST_F(DfuSimReenumeration, BootProgramReportingABadVerdictStaysAndArmsItsLateFaults)
+{
+    CDfuSimConfig oConfig;
+    oConfig.m_iBootloaderStatus = E_BOOTLOADER_FIRMWARE_CORRUPTED;
+    build(E_MODE_BOOT, 9, oConfig);
+    m_poDevice->installFlash(FLASH_START, NDfuSimTest::makeImage(FLASH_START, 256));
+    m_poDevice->addFault(CFault::onRegister(E_CIC_DEVICE_ADDRESS, E_FAULT_STALL).afterStartCommand().always());
+    CRawHost oHost = handle(1);
+    EXPECT_EQ(oHost.readRegister(E_CIC_DEVICE_ADDRESS, 1, NO_SLEEP).size(), 1u);
+    EXPECT_EQ(oHost.writeRegister(E_CIC_COMMAND, {CIC_COMMAND_START_FIRMWARE}, NO_SLEEP), E_STATE_DNLOAD_IDLE);
+    // The image is intact, but the boot program goes by what it reports.
+    EXPECT_TRUE(m_oNotes.empty());
+    EXPECT_EQ(oHost.abort(), 0);
+    EXPECT_TRUE(oHost.readRegister(E_CIC_DEVICE_ADDRESS, 1, NO_SLEEP).empty());
+    EXPECT_TRUE(oHost.readRegister(E_CIC_DEVICE_ADDRESS, 1, NO_SLEEP).empty());
+    EXPECT_EQ(m_poDevice->mode(), E_MODE_BOOT);
+}
+
 TEST_F(DfuSimReenumeration, DeviceIsAbsentForTheConfiguredTimes)
 {
     CDfuSimConfig oConfig;

@@ -19,8 +19,11 @@ class CDfuSimMockHandler : public NUsbMock::CDeviceHandler
 public:
     // Restarts leave the device absent for at least MIN_ABSENT_MS, so that
     // the bed has taken the old node away before the new connection
-    // answers; the constructor raises the simulator's absent time to it.
-    static constexpr std::uint32_t MIN_ABSENT_MS = 20;
+    // answers (a handle on the old node would otherwise reach the device
+    // under its new mode); the constructor raises the simulator's absent
+    // time to it. The bed's thread runs late on a loaded machine: the
+    // margin covers that.
+    static constexpr std::uint32_t MIN_ABSENT_MS = 100;
 
     explicit CDfuSimMockHandler(CDfuSimDevice& a_roDevice);
     ~CDfuSimMockHandler() override;

@@ -1,0 +1,237 @@
+// The user's USB flash roads where the boot program is slow to go or goes
+// wrong after the new firmware is in: it answers for a while after the
+// start command before it leaves the bus, it stays and its address
+// register stalls; and a flash file that is gone when the download starts.
+// Whole program, real libusb, the simulated DFU device on the umockdev bus.
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "dfusim/sim_constants.h"
+#include "dialogdriver/dialog_driver.h"
+#include "flash_road_fixture.h"
+
+using NTestSupport::CDialogDriver;
+using NTestSupport::CDialogRecord;
+
+namespace NFlashRoadTest
+{
+
+namespace
+{
+
+const QString SUCCESS_TEXT =
+    QStringLiteral("Device has been successfully flashed. Please, check all configuration data.");
+const QString CLOSING_TEXT = QStringLiteral("Could not flash device, because an error occured");
+
+QStringList boxTitlesAndTexts(const SRunRecord& a_roRun)
+{
+    QStringList oBoxes;
+    for (const CDialogRecord& roBox : a_roRun.boxes())
+        oBoxes << roBox.m_oTitle + QStringLiteral(": ") + roBox.m_oText + QStringLiteral(" ") +
+                      roBox.m_oInformativeText;
+    return oBoxes;
+}
+
+std::string describe(const SRunRecord& a_roRun)
+{
+    return (QStringLiteral("notes: ") + a_roRun.m_oNotes.join(" | ") + QStringLiteral("\nboxes: ") +
+            boxTitlesAndTexts(a_roRun).join(" | "))
+        .toStdString();
+}
+
+int countTitled(const SRunRecord& a_roRun, const QString& a_oTitle)
+{
+    int iCount = 0;
+    for (const CDialogRecord& roBox : a_roRun.boxes())
+        iCount += roBox.m_oTitle == a_oTitle ? 1 : 0;
+    return iCount;
+}
+
+int countSuccesses(const SRunRecord& a_roRun)
+{
+    int iCount = 0;
+    for (const CDialogRecord& roBox : a_roRun.boxes())
+        iCount += roBox.m_oInformativeText == SUCCESS_TEXT ? 1 : 0;
+    return iCount;
+}
+
+QStringList errorTexts(const SRunRecord& a_roRun)
+{
+    QStringList oTexts;
+    for (const CDialogRecord& roBox : a_roRun.boxes()) {
+        if (roBox.m_oTitle == QLatin1String("Error"))
+            oTexts << roBox.m_oText;
+    }
+    return oTexts;
+}
+
+void searchAgain(QMainWindow* a_poWindow)
+{
+    for (QAction* poAction : a_poWindow->findChildren<QAction*>()) {
+        if (poAction->text() == QLatin1String("&Search devices"))
+            poAction->trigger();
+    }
+}
+
+void closeWindow(QMainWindow* a_poWindow)
+{
+    CRoadUser::current()->read(a_poWindow, "after.devices", "labelDeviceList");
+    a_poWindow->close();
+}
+
+class FlashRoadUsb : public CFlashRoadTest
+{
+protected:
+    // The installed firmware (older than the file's) and the file.
+    void makeFiles()
+    {
+        SFileOptions oInstalled;
+        oInstalled.m_oSoftware = INSTALLED;
+        oInstalled.m_ui32Seed = 2;
+        m_oOld = makeFile("installed.fwf", oInstalled);
+        m_oFile = makeFile("igx4.fwf");
+        storeFlashFile(m_oFile.m_oPath);
+    }
+
+    // Flashes the device FLASHES times in one run: after every flash the
+    // user restarts it into its boot program and searches again. The boot
+    // program goes on answering for a_ui32DelayMs after the start command
+    // before it restarts into the new firmware.
+    void flashRepeatedly(std::uint32_t a_ui32DelayMs)
+    {
+        makeFiles();
+        CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld, [&](NDfuSim::CDfuSimConfig& a_roConfig) {
+            a_roConfig.m_iStartLingerMs = static_cast<int>(a_ui32DelayMs);
+        });
+
+        CRoadUser oUser;
+        oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000);
+        for (int iFlash = 0; iFlash < FLASHES; ++iFlash) {
+            const QString oPort = QStringLiteral("DFU_%1").arg(12 + 10 * iFlash);
+            oUser.window(QStringLiteral("flash %1").arg(iFlash), searchShows(oPort), pressFlash)
+                .modal({CDialogDriver::click(QMessageBox::Yes)})  // "Notice"
+                .modal({CDialogDriver::click(QMessageBox::Yes)})  // the install question
+                .modal({CDialogDriver::click(QMessageBox::Ok)});  // the outcome
+            if (iFlash + 1 < FLASHES) {
+                const auto ui8Next = static_cast<std::uint8_t>(12 + 10 * (iFlash + 1));
+                oUser.window(QStringLiteral("restart %1").arg(iFlash), searchShows("No port available."),
+                             [this, &roDfu, ui8Next](QMainWindow* a_poWindow) {
+                                 if (!roDfu.restartInBootProgram(bed(), ui8Next))
+                                     CRoadUser::current()->note("restart refused");
+                                 searchAgain(a_poWindow);
+                             });
+            }
+        }
+        oUser.window("after", searchShows("No port available."), closeWindow);
+        EXPECT_EQ(runProgram(oUser), 0);
+        const SRunRecord& roRun = oUser.record();
+        EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+        EXPECT_EQ(countSuccesses(roRun), FLASHES) << describe(roRun);
+        EXPECT_TRUE(errorTexts(roRun).isEmpty()) << describe(roRun);
+        // The search the window starts after a flash meets no device that
+        // is still leaving.
+        EXPECT_EQ(countTitled(roRun, "Not responding devices"), 0) << describe(roRun);
+        EXPECT_EQ(roRun.boxes().size(), 3 * FLASHES) << describe(roRun);
+        EXPECT_EQ(roDfu.sim().eraseCount(), static_cast<std::uint32_t>(FLASHES));
+        EXPECT_EQ(roDfu.sim().mode(), NDfuSim::E_MODE_FIRMWARE);
+        EXPECT_EQ(roDfu.flash(m_oFile.m_oBytes.size()), m_oFile.m_oBytes);
+    }
+
+    static constexpr int FLASHES = 3;
+    SFlashFile m_oOld;
+    SFlashFile m_oFile;
+};
+
+} // namespace
+
+TEST_F(FlashRoadUsb, RestartDelay0)
+{
+    flashRepeatedly(0);
+}
+
+TEST_F(FlashRoadUsb, RestartDelay20)
+{
+    flashRepeatedly(20);
+}
+
+TEST_F(FlashRoadUsb, RestartDelay50)
+{
+    flashRepeatedly(50);
+}
+
+TEST_F(FlashRoadUsb, RestartDelay100)
+{
+    flashRepeatedly(100);
+}
+
+// The boot program stays after the start command (it finds the new
+// firmware corrupted) and its address register stalls from then on: the
+// search for it cannot look, which is no success.
+TEST_F(FlashRoadUsb, StalledAddressRegisterOfABootProgramThatStayedIsNoSuccess)
+{
+    makeFiles();
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld, [](NDfuSim::CDfuSimConfig& a_roConfig) {
+        a_roConfig.m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
+    });
+    NDfuSim::CFault oStall =
+        NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL).afterStartCommand().always();
+    oStall.m_iRequest = NDfuSim::E_DFU_UPLOAD;
+    roDfu.sim().addFault(oStall);
+
+    CRoadUser oUser;
+    oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000)
+        .window("flash", searchShows("DFU_12"), pressFlash)
+        .modalWhen([](QWidget* a_poWidget) { return a_poWidget->windowTitle() == QLatin1String("Notice"); },
+                   {CDialogDriver::click(QMessageBox::Yes)})
+        .modalWhen(
+            [](QWidget* a_poWidget) {
+                auto* poBox = qobject_cast<QMessageBox*>(a_poWidget);
+                return poBox != nullptr && poBox->button(QMessageBox::Yes) != nullptr;
+            },
+            {CDialogDriver::click(QMessageBox::Yes)})
+        .answerErrorBoxesWithOk()
+        // Still in its boot program: listed again.
+        .window("after", searchShows("DFU_"), closeWindow);
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+    EXPECT_EQ(countSuccesses(roRun), 0) << describe(roRun);
+    EXPECT_EQ(errorTexts(roRun),
+              (QStringList{QStringLiteral("Error occured during reconnect to bootloader."), CLOSING_TEXT}))
+        << describe(roRun);
+    EXPECT_EQ(roDfu.sim().mode(), NDfuSim::E_MODE_BOOT);
+}
+
+// The file passed its check when the window read it; it is gone when the
+// user confirms the install: the device keeps its firmware.
+TEST_F(FlashRoadUsb, FlashFileRemovedAfterItsCheckLeavesTheDeviceUntouched)
+{
+    makeFiles();
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld);
+
+    CRoadUser oUser;
+    oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000)
+        .window("flash", searchShows("DFU_12"), pressFlash)
+        .modal({CDialogDriver::click(QMessageBox::Yes)})  // "Notice"
+        .modal({[this](QWidget*) {
+                    if (!QFile::remove(m_oFile.m_oPath))
+                        CRoadUser::current()->note("file not removed");
+                },
+                CDialogDriver::click(QMessageBox::Yes)})
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .modal({CDialogDriver::click(QMessageBox::Ok)})
+        .window("after", searchShows("DFU_12"), closeWindow);
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+    EXPECT_EQ(errorTexts(roRun), (QStringList{QStringLiteral("Could not open flash file for reading"), CLOSING_TEXT}))
+        << describe(roRun);
+    EXPECT_EQ(countSuccesses(roRun), 0);
+    EXPECT_EQ(roDfu.sim().eraseCount(), 0u);
+    EXPECT_EQ(roDfu.flash(m_oOld.m_oBytes.size()), m_oOld.m_oBytes);
+    EXPECT_EQ(roDfu.sim().mode(), NDfuSim::E_MODE_BOOT);
+}
+
+} // namespace NFlashRoadTest
