@@ -28,6 +28,26 @@ QString translationPath(const QString& a_oPrefix, const QLocale& a_roLocale)
     return QFileInfo(oProgramDir, QLatin1String("../rc/") + a_oPrefix + a_roLocale.name()).filePath();
 }
 
+// The number comes from the command line or a settings file that anyone can
+// edit. Qt indexes its locale tables with it, so a number outside its
+// enumeration reads past them (or crashes) before any file is looked for.
+bool isQtLanguage(int a_iLanguage)
+{
+    return a_iLanguage >= int(QLocale::AnyLanguage) && a_iLanguage <= int(QLocale::LastLanguage);
+}
+
+// The box, English, and the setting back to English when it came from there.
+void fallBackToEnglish(const SLanguageChoice& a_roChoice, const QString& a_oLocaleName)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                          QStringLiteral("Could not load language data for ") + a_oLocaleName
+                              + QStringLiteral(". Switching to english."),
+                          QMessageBox::Ok, QMessageBox::NoButton);
+    if (a_roChoice.m_bFromSettings)
+        QSettings().setValue(QLatin1String(KEY_LANGUAGE), QVariant(LANGUAGE_ENGLISH));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::AnyCountry));
+}
+
 } // namespace
 
 int qtVersionValue(const QString& a_oVersion)
@@ -88,6 +108,12 @@ SLanguageChoice chooseLanguage()
 bool installTranslations(const SLanguageChoice& a_roChoice, QTranslator& a_roQtTranslator,
                          QTranslator& a_roProgramTranslator)
 {
+    if (!isQtLanguage(a_roChoice.m_iLanguage))
+    {
+        // As a language without files; its name is that of the C locale.
+        fallBackToEnglish(a_roChoice, QLocale::c().name());
+        return false;
+    }
     const QLocale oLocale(QLocale::Language(a_roChoice.m_iLanguage), QLocale::AnyCountry);
     if (a_roChoice.m_iLanguage == LANGUAGE_ENGLISH)
     {
@@ -105,13 +131,7 @@ bool installTranslations(const SLanguageChoice& a_roChoice, QTranslator& a_roQtT
         return true;
     }
 
-    QMessageBox::critical(nullptr, QStringLiteral("Error"),
-                          QStringLiteral("Could not load language data for ") + oLocale.name()
-                              + QStringLiteral(". Switching to english."),
-                          QMessageBox::Ok, QMessageBox::NoButton);
-    if (a_roChoice.m_bFromSettings)
-        QSettings().setValue(QLatin1String(KEY_LANGUAGE), QVariant(LANGUAGE_ENGLISH));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::AnyCountry));
+    fallBackToEnglish(a_roChoice, oLocale.name());
     return false;
 }
 

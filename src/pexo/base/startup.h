@@ -48,6 +48,8 @@ SLanguageChoice chooseLanguage();
 // "../rc/" beside the program's directory and installs both, or, for English,
 // none. When a file does not load: an "Error" box, English, no translator
 // installed, and "Language" set to 31 if the language came from the settings.
+// A number that is no QLocale::Language value is handled the same way,
+// without looking for files; the box names it "C".
 // The translators stay owned by the caller and must outlive their use.
 // Returns true when the chosen language is in force.
 bool installTranslations(const SLanguageChoice& a_roChoice, QTranslator& a_roQtTranslator,

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <limits>
+
 #include "pexo/window/pexo_main_window.h"
 
 namespace NPexo
@@ -47,10 +49,14 @@ QString CPexoMainWindow::headerCopyPath(const QString& a_oFileName)
     qDebug() << "right of last index is" << oRight;
     const QString oNumber = oRight.mid(COPY_MARKER.size());
     qDebug() << "right of Quilmoran Flash Tool is" << oNumber;
-    // Not a number counts as 0, as nothing does.
-    const qint64 iCopyNumber = oNumber.toLongLong();
+    // Not a number counts as 0, as nothing does; so does a number too long
+    // for 64 bits, and with it the largest one, which cannot be counted on
+    // from: the copy then starts again at 1 rather than overflow.
+    qint64 iCopyNumber = oNumber.toLongLong();
+    if (iCopyNumber == std::numeric_limits<qint64>::max())
+        iCopyNumber = 0;
     qDebug() << "pexo no is" << iCopyNumber;
-    for (qint64 iNext = iCopyNumber + 1;; ++iNext) {
+    for (qint64 iNext = iCopyNumber + 1;; iNext = iNext == std::numeric_limits<qint64>::max() ? 1 : iNext + 1) {
         const QString oCandidate = oPrefix + oBase.left(iLast) + COPY_MARKER + QString::number(iNext) + COPY_SUFFIX;
         if (!QFileInfo::exists(oCandidate))
             return oCandidate;

@@ -150,6 +150,14 @@ TEST(StartupLanguage, AFailedLoadFallsBackToEnglishWithoutAnyTranslator)
         {"first start under C", ALL_FILES, {}, QVariant(), "C", "C", "31"},
         // A non-number on the command line reads as 0; the setting stays.
         {"argument not a number", ALL_FILES, {"abc"}, 42, "C", "C", "42"},
+        // The last language Qt knows is still one: its own name, as ever.
+        {"last language, no files", ALL_FILES, {}, 370, "C", "pcm_NG", "31"},
+        // Numbers that are no language at all: no file is looked for, the
+        // box names the C locale, and the setting is handled by its source.
+        {"stored -1", ALL_FILES, {}, -1, "C", "C", "31"},
+        {"argument past the last language", ALL_FILES, {"371"}, 42, "C", "C", "42"},
+        {"stored 100000", ALL_FILES, {}, 100000, "C", "C", "31"},
+        {"argument -1", ALL_FILES, {"-1"}, QVariant(), "C", "C", "none"},
     };
     for (const auto& roCase : aCases)
     {

@@ -44,6 +44,32 @@ TEST_F(HeaderWriterTest, CopyNames)
     EXPECT_EQ(TAccess::headerCopyPath(copyName("y")), copyName("y", "3"));
 }
 
+TEST_F(HeaderWriterTest, CopyNumbersAtTheEndOfTheRange)
+{
+    const QString oLargest = "9223372036854775807";
+    const QString oBelow = "9223372036854775806";
+    // Just below the largest number: the largest is the next copy.
+    EXPECT_EQ(TAccess::headerCopyPath(copyName("x", oBelow)), copyName("x", oLargest));
+    // The largest cannot be counted on from: it counts as no number, as a
+    // number too long for 64 bits does.
+    EXPECT_EQ(TAccess::headerCopyPath(copyName("x", oLargest)), copyName("x", "1"));
+    EXPECT_EQ(TAccess::headerCopyPath(copyName("x", "9223372036854775808")), copyName("x", "1"));
+    // Counting from below the largest when it is taken starts again at 1,
+    // still skipping taken numbers.
+    ASSERT_TRUE(writeFile(copyName("z", oLargest), "taken"));
+    ASSERT_TRUE(writeFile(copyName("z", "1"), "taken"));
+    EXPECT_EQ(TAccess::headerCopyPath(copyName("z", oBelow)), copyName("z", "2"));
+
+    // Through the action: the copy is written and becomes the current file.
+    SFlashFile oFile;
+    const QString oPath = writeFlashFile("x_Quilmoran Flash Tool" + oLargest + ".fwf", oFile);
+    typePath(oPath);
+    writeHeader();
+    EXPECT_EQ(edit("lineEditFileName"), copyName("x", "1"));
+    EXPECT_EQ(readFile(copyName("x", "1")), oFile.bytes());
+    EXPECT_EQ(text("labelHeaderResult"), "File valid.");
+}
+
 TEST_F(HeaderWriterTest, CopiesOfCopiesHoldTheEditedHeaderAndTheImage)
 {
     SFlashFile oFile;

@@ -2,6 +2,13 @@
 
 #include <libusb.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <linux/usbdevice_fs.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "usbmock/descriptors.h"
+#include "usbmock/fd_table_lock.h"
 #include "usbmock/test_bed.h"
 
 using namespace NUsbMock;
@@ -609,4 +617,60 @@ TEST_F(UsbTestBedTest, EachHandleReapsOnlyItsOwnTransfers)
     for (std::thread& oThread : oThreads)
         oThread.join();
     EXPECT_EQ(iMismatches, 0);
+}
+
+TEST(FdTableLock, SitsInFrontOfThePreload)
+{
+    EXPECT_TRUE(qftFdTableLockInFront());
+    void* pvPreload = dlopen("libumockdev-preload.so.0", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(pvPreload, nullptr);
+    for (const char* pcName : {"open", "__open_2", "fopen", "close", "fclose"})
+    {
+        SCOPED_TRACE(pcName);
+        void* pvPreloads = dlsym(pvPreload, pcName);
+        EXPECT_NE(pvPreloads, nullptr);
+        EXPECT_NE(pvPreloads, dlsym(RTLD_DEFAULT, pcName));
+    }
+    dlclose(pvPreload);
+}
+
+// An fd the preload loses from its table gets its requests answered by the
+// real file under the test bed: ENOTTY. The preload's table has 50 entries:
+// six threads keep at most 48 nodes open at once.
+TEST_F(UsbTestBedTest, NodesOpenedInManyThreadsAtOnceStayEmulated)
+{
+    const int iDevice = plug();
+    ASSERT_EQ(iDevice, 0);
+    const std::string strNode = m_oBed.deviceNode(iDevice);
+    std::atomic<int> iOpenFailures{0};
+    std::atomic<int> iLost{0};
+    std::vector<std::thread> oThreads;
+    for (int iThread = 0; iThread < 6; ++iThread)
+    {
+        oThreads.emplace_back([&] {
+            for (int iRound = 0; iRound < 100; ++iRound)
+            {
+                int aiFds[8];
+                for (int& riFd : aiFds)
+                {
+                    riFd = ::open(strNode.c_str(), O_RDWR | O_CLOEXEC);
+                    if (riFd < 0)
+                        ++iOpenFailures;
+                }
+                for (int iFd : aiFds)
+                {
+                    if (iFd < 0)
+                        continue;
+                    std::uint32_t ui32Capabilities = 0;
+                    if (::ioctl(iFd, USBDEVFS_GET_CAPABILITIES, &ui32Capabilities) != 0)
+                        ++iLost;
+                    ::close(iFd);
+                }
+            }
+        });
+    }
+    for (std::thread& oThread : oThreads)
+        oThread.join();
+    EXPECT_EQ(iOpenFailures, 0);
+    EXPECT_EQ(iLost, 0);
 }
