@@ -114,10 +114,13 @@ int CDownloadHandlerDfu::connectBootloader(QWidget* a_poParent, QString a_oDevic
 
     if (bRoadA)
     {
-        if (findDfuDevice(a_poParent, oDevice, DFU_PROTOCOL_DFU_MODE, a_oDeviceName, &iResult, E_ADDRESS_BUS, 1, 0) !=
-            0)
+        const int iFound =
+            findDfuDevice(a_poParent, oDevice, DFU_PROTOCOL_DFU_MODE, a_oDeviceName, &iResult, E_ADDRESS_BUS, 1, 0);
+        // A Cancel leaves 2 in the result: the user's choice, not a port
+        // that could not be opened, so it stays 2 and the caller blames
+        // nothing.
+        if (iFound != 0 && iResult != E_RESULT_CANCELED)
         {
-            // Also after a cancel, which left 2 in the result.
             iResult = E_RESULT_FAILED;
         }
     }

@@ -55,7 +55,9 @@ public:
     ~CDownloadHandlerDfu() override;
 
     // E_RESULT_OK only with a device in DFU mode, its session open, dfuIDLE
-    // and the upgrader type "QXBL". a_oPortList is not used over USB.
+    // and the upgrader type "QXBL"; E_RESULT_CANCELED, without a box, when
+    // the user canceled a wait (a device search among them).
+    // a_oPortList is not used over USB.
     int connectBootloader(QWidget* a_poParent, QString a_oDeviceName, TPortList a_oPortList,
                           TDeviceList a_oDeviceList) override;
     // Traces only: the device stays as it is; the USB objects go with the
@@ -99,7 +101,8 @@ public:
                             int* a_piStopFlag, int a_iAddressSource, quint16 a_ui16Passes, quint16 a_ui16PauseMs);
     // Finds the running device by its bus address, detaches it and waits for
     // it in DFU mode, found by its device-address register. 0 with
-    // m_poDfuDevice in DFU mode; 1 after an error box.
+    // m_poDfuDevice in DFU mode; 1 after an error box; 2 when the user
+    // canceled either search (no box).
     int activateDfuMode(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo);
     // Checks the device family's access rule for the bootloader command
     // (the login dialog may be shown) and writes the command over the data

@@ -208,9 +208,15 @@ bool CDownloadHandlerDfu::hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice)
 
 int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo)
 {
+    // A Cancel in either search is the user's choice: no box that blames
+    // the device, and 2 for the caller.
     int iResult = E_RESULT_OK;
     if (findDfuDeviceSimple(a_poParent, a_roDeviceInfo, QString(), &iResult, E_ADDRESS_BUS, 1, 0) != 0)
     {
+        if (iResult == E_RESULT_CANCELED)
+        {
+            return E_RESULT_CANCELED;
+        }
         QMessageBox::critical(
             a_poParent, CDownloadHandlerIf::tr("Error"),
             CDownloadHandlerIf::tr("No DFU device in runtime mode found! Probably, device is in wrong state."),
@@ -231,6 +237,10 @@ int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo&
     if (findDfuDevice(a_poParent, a_roDeviceInfo, DFU_PROTOCOL_DFU_MODE, QString(), &iResult, E_ADDRESS_REGISTER,
                       ui16Passes, DFU_MODE_PAUSE_MS) != 0)
     {
+        if (iResult == E_RESULT_CANCELED)
+        {
+            return E_RESULT_CANCELED;
+        }
         QMessageBox::critical(
             a_poParent, CDownloadHandlerIf::tr("Error"),
             CDownloadHandlerIf::tr("No DFU device in DFU mode found! Probably, device is in wrong state."),

@@ -200,13 +200,23 @@ TEST_F(RoadA, ScanWithTwoDevicesTakesTheFirstInListOrder)
     EXPECT_FALSE(roLeft.sessionOpen());
 }
 
-TEST_F(RoadA, ScanCanceledGivesOne)
+// The user gives the wait for the restarted device up: a cancel, not a
+// port that failed, and no box of the handler's.
+TEST_F(RoadA, ScanCanceledGivesTwoWithoutABox)
 {
-    driver().thenClick(QMessageBox::Ok).thenCancelProgress();
+    // A device in run-time mode is no answer to the scan.
+    NDfuSim::CDfuSimDevice& roSim = addDevice(NDfuSim::E_MODE_FIRMWARE, 5);
+    int iPolls = 0;
+    driver().thenClick(QMessageBox::Ok).thenCancelProgress([&](QWidget*) { return ++iPolls > 5; });
     NDownloadHandler::CDownloadHandlerDfu& roHandler = newHandler();
-    EXPECT_EQ(roHandler.connectBootloader(window(), DEVICE_NAME, TPortList(), TDeviceList()), 1);
+    EXPECT_EQ(roHandler.connectBootloader(window(), DEVICE_NAME, TPortList(), TDeviceList()), 2);
     EXPECT_EQ(roHandler.dfuDeviceForTest(), nullptr);
-    EXPECT_EQ(boxTexts().size(), 1);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Please, click OK if only one ZOV device is connected via USB and "
+                                                     "you are ready to restart it (it's power supply has been switched "
+                                                     "off and on)")});
+    EXPECT_EQ(progressLabels(), QStringList{QStringLiteral("Connecting to %1").arg(DEVICE_NAME)});
+    EXPECT_TRUE(operationLog(roSim).empty());
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
     EXPECT_EQ(window()->cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 using namespace NDfuJobTest;
+using NTestSupport::CDialogDriver;
 
 namespace
 {
@@ -208,5 +209,72 @@ TEST_F(RoadB, RunningDeviceOfNoFamilyGroupGetsTheCommandWithoutLogin)
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
     EXPECT_TRUE(roSim.sessionOpen());
 }
+
+// A firmware that does not detach on its own (it waits for a USB reset that
+// never comes): the device does not appear in DFU mode while the handler
+// waits for it. The user who gives the wait up has canceled; one who waits
+// it out is told that no device came.
+struct CNoDfuModeCase
+{
+    const char* m_pcName;
+    bool m_bCancel;
+    int m_iTimeToWaitForPexo;
+    int m_iResult;
+    QStringList m_oBoxes;
+};
+
+class RoadBNoDfuMode : public RoadB, public ::testing::WithParamInterface<CNoDfuModeCase>
+{
+};
+
+TEST_P(RoadBNoDfuMode, WaitForTheBootProgram)
+{
+    const CNoDfuModeCase& roCase = GetParam();
+    NDfuSim::CDfuSimDevice& roSim =
+        addDevice(NDfuSim::E_MODE_FIRMWARE, 5, [](NDfuSim::CDfuSimConfig& a_roConfig)
+                  { a_roConfig.m_ui8Attributes &= static_cast<std::uint8_t>(~NDfuSim::DFU_ATTR_WILL_DETACH); });
+    CSerialSide oSerial(adapter(), DEVICE_ID);
+    ASSERT_TRUE(oSerial.m_oDevice.isValid());
+    oSerial.m_oPins.setCurrentLevel(MASTER);
+    const TDeviceList oDevices = list(oSerial, roSim);
+    ASSERT_EQ(oDevices.size(), 1);
+    roSim.clearRequests();
+
+    if (roCase.m_bCancel)
+    {
+        // The search after the detach, a few passes in.
+        int iPolls = 0;
+        driver().thenCancelProgress(
+            [&](QWidget* a_poWidget)
+            {
+                const std::vector<std::string> oLog = operationLog(roSim);
+                return CDialogDriver::labelContains(QStringLiteral("Connecting to"))(a_poWidget) &&
+                       std::find(oLog.begin(), oLog.end(), "detach") != oLog.end() && ++iPolls > 2;
+            });
+    }
+    else
+    {
+        driver().thenClick(QMessageBox::Ok);
+    }
+    NDownloadHandler::CDownloadHandlerDfu& roHandler = newHandler(0, roCase.m_iTimeToWaitForPexo, 0);
+    EXPECT_EQ(roHandler.connectBootloader(window(), DEVICE_NAME, TPortList(), oDevices), roCase.m_iResult);
+    EXPECT_EQ(roHandler.dfuDeviceForTest(), nullptr);
+    EXPECT_EQ(boxTexts(), roCase.m_oBoxes) << boxTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(oSerial.commandWords(),
+              (std::vector<std::uint32_t>{0xF0001000u, 1, 0, static_cast<std::uint32_t>(roCase.m_iTimeToWaitForPexo), 0}));
+    EXPECT_EQ(operationLog(roSim), std::vector<std::string>{"detach"});
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
+    EXPECT_EQ(window()->cursor().shape(), Qt::ArrowCursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, RoadBNoDfuMode,
+    ::testing::Values(
+        // 65 passes 200 ms apart: given up long before their end.
+        CNoDfuModeCase{"Canceled", true, 13000, 2, QStringList()},
+        // 5 passes.
+        CNoDfuModeCase{"WaitedOut", false, 1000, 1,
+                       QStringList{QStringLiteral("No DFU device in DFU mode found! Probably, device is in wrong state.")}}),
+    [](const ::testing::TestParamInfo<CNoDfuModeCase>& a_roInfo) { return std::string(a_roInfo.param.m_pcName); });
 
 } // namespace

@@ -172,4 +172,62 @@ TEST_F(FlashRoadUsb, FlashFileRemovedAfterItsCheckLeavesTheDeviceUntouched)
     EXPECT_EQ(roDfu.sim().mode(), NDfuSim::E_MODE_BOOT);
 }
 
+// An IGX1 file and no device listed: the user restarts the device as the
+// handler asks, then gives the wait for it up. A Cancel is no failure: the
+// window shows no box of its own, and its end steps run.
+TEST_F(FlashRoadUsb, CancelWhileConnecting)
+{
+    SFileOptions oIgx1;
+    oIgx1.m_oDevice = CDeviceID(1, 13, 4);
+    oIgx1.m_ui32FlashStart = 0x08004000;
+    const SFlashFile oFile = makeFile("igx1.fwf", oIgx1);
+    storeFlashFile(oFile.m_oPath);
+
+    const auto noPort = [](QMainWindow* a_poWindow) {
+        return CRoadUser::text(a_poWindow, "labelDeviceList") == QLatin1String("No port available.") &&
+               CRoadUser::isEnabled(a_poWindow, "pushButtonFlash");
+    };
+    // A few passes of the search go by before the user gives up.
+    int iPolls = 0;
+    CRoadUser oUser;
+    oUser.window("timings", noPort, setTimingsTo1000)
+        .window("flash", noPort,
+                [](QMainWindow* a_poWindow) {
+                    CRoadUser::current()->read(a_poWindow, "flash.device", "labelDeviceExt");
+                    pressFlash(a_poWindow);
+                })
+        .modalWhen(titled("Notice"), {CDialogDriver::click(QMessageBox::Yes)})
+        .modalWhen(titled("Request"), {CDialogDriver::click(QMessageBox::Ok)})
+        // A box that blames the port would be answered, so that the road
+        // ends and shows it.
+        .answerErrorBoxesWithOk()
+        .progressWhen(
+            [&iPolls](QWidget* a_poWidget) {
+                return CDialogDriver::labelContains("Connecting to")(a_poWidget) && ++iPolls > 5;
+            },
+            {CRoadUser::readWindow("search.status", "StatusCodeDfuDevice"), CDialogDriver::cancelProgress()})
+        .window("after", noPort, [](QMainWindow* a_poWindow) {
+            CRoadUser::current()->read(a_poWindow, "after.progress", "ProgressBarDeviceList");
+            CRoadUser::current()->read(a_poWindow, "after.status", "StatusCodeDfuDevice");
+            CRoadUser::current()->note(QStringLiteral("magic %1").arg(bootloaderMagic(a_poWindow)));
+            a_poWindow->close();
+        });
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+
+    const QStringList oBoxes = boxTitlesAndTexts(roRun);
+    ASSERT_EQ(oBoxes.size(), 2) << describe(roRun);
+    EXPECT_TRUE(oBoxes[0].startsWith("Notice: ")) << describe(roRun);
+    EXPECT_TRUE(oBoxes[1].startsWith("Request: ")) << describe(roRun);
+    EXPECT_TRUE(errorTexts(roRun).isEmpty()) << describe(roRun);
+    const QString oDevice = roRun.reading("flash.device").m_oText.trimmed();
+    EXPECT_FALSE(oDevice.isEmpty());
+    EXPECT_TRUE(roRun.progressLabels().contains("Connecting to " + oDevice)) << describe(roRun);
+    EXPECT_TRUE(roRun.reading("search.status").m_bVisible);
+    EXPECT_FALSE(roRun.reading("after.status").m_bVisible);
+    EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+    EXPECT_TRUE(roRun.m_oNotes.contains("magic 0")) << describe(roRun);
+}
+
 } // namespace NFlashRoadTest

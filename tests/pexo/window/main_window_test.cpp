@@ -90,15 +90,7 @@ protected:
         return poChild;
     }
 
-    QAction* action(const QString& a_oText)
-    {
-        for (QAction* poAction : m_poWindow->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (poAction->text() == a_oText)
-                return poAction;
-        }
-        ADD_FAILURE() << "no action " << qPrintable(a_oText);
-        return nullptr;
-    }
+    QAction* action(const QString& a_oText) { return NPexoTest::findAction(m_poWindow, a_oText); }
 
     QLabel* versionLabel()
     {

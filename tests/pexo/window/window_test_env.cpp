@@ -1,11 +1,14 @@
 #include "window_test_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <gtest/gtest.h>
 
 #include "pexo/base/access_level.h"
 #include "pexo/base/password_hash.h"
@@ -65,6 +68,16 @@ void setUpProcess()
     QSettings().setValue(NPexo::CAccessLevel::passwordSettingsKey(NPexo::CAccessLevel::E_ACCESSLEVEL_CUSTOMER),
                          NPexo::NPasswordHash::hash(CUSTOMER_TEST_PASSWORD));
     NPexo::CGlobal::instance()->initialize();
+}
+
+QAction* findAction(QWidget* a_poWindow, const QString& a_oText)
+{
+    for (QAction* poAction : a_poWindow->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (poAction->text() == a_oText)
+            return poAction;
+    }
+    ADD_FAILURE() << "no action " << qPrintable(a_oText);
+    return nullptr;
 }
 
 } // namespace NPexoTest

@@ -89,15 +89,7 @@ protected:
         QTest::keyClick(poPorts->lineEdit(), Qt::Key_Return);
     }
 
-    QAction* action(const QString& a_oText)
-    {
-        for (QAction* poAction : m_poWindow->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (poAction->text() == a_oText)
-                return poAction;
-        }
-        ADD_FAILURE() << "no action " << qPrintable(a_oText);
-        return nullptr;
-    }
+    QAction* action(const QString& a_oText) { return NPexoTest::findAction(m_poWindow, a_oText); }
 
     CPexoMainWindow* m_poWindow = nullptr;
 };

@@ -253,15 +253,7 @@ protected:
     QColor colour(const char* a_pcName) { return textColour(label(a_pcName)); }
     QString edit(const char* a_pcName) { return child<QLineEdit>(a_pcName)->text(); }
 
-    QAction* action(const QString& a_oText)
-    {
-        for (QAction* poAction : m_poWindow->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (poAction->text() == a_oText)
-                return poAction;
-        }
-        ADD_FAILURE() << "no action " << qPrintable(a_oText);
-        return nullptr;
-    }
+    QAction* action(const QString& a_oText) { return NPexoTest::findAction(m_poWindow, a_oText); }
 
     // Types a path into the file-name edit and presses Return.
     void typePath(const QString& a_oPath)
