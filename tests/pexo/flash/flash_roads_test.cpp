@@ -6,13 +6,11 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
-#include <unistd.h>
-
 #include "dfusim/sim_constants.h"
 #include "dialogdriver/dialog_driver.h"
 #include "downloadhandler/download_handler.h"
 #include "firmware/magic_numbers.h"
-#include "flash_road_fixture.h"
+#include "programbed/program_bed.h"
 
 using NTestSupport::CDialogDriver;
 using NTestSupport::CDialogRecord;
@@ -20,66 +18,14 @@ using NTestSupport::CDialogRecord;
 namespace NFlashRoadTest
 {
 
+using namespace NProgramBed;
+
 namespace
 {
 
-const QString SUCCESS_TEXT =
-    QStringLiteral("Device has been successfully flashed. Please, check all configuration data.");
-const QString NOTICE_TEXT = QStringLiteral(
-    "Save the configuration, before you start the firmware update or downgrade!\n\nDo you really want to proceed?");
 const QString COMPATIBLE = QStringLiteral("Compatible QUILMORAN IGX 4 found.");
-// The adapter's tty exists only in this process, but the lock files of
-// serial ports are the machine's: a name of the process's own keeps roads
-// that run side by side apart.
-const QString PORT = QStringLiteral("ttyUSB%1").arg(::getpid() * 100);
-const QString PORT_2 = QStringLiteral("ttyUSB%1").arg(::getpid() * 100 + 1);
-
-QStringList boxTitlesAndTexts(const SRunRecord& a_roRun)
-{
-    QStringList oBoxes;
-    for (const CDialogRecord& roBox : a_roRun.boxes())
-        oBoxes << roBox.m_oTitle + QStringLiteral(": ") + roBox.m_oText;
-    return oBoxes;
-}
-
-QStringList classes(const SRunRecord& a_roRun)
-{
-    QStringList oClasses;
-    for (const CDialogRecord& roRecord : a_roRun.m_oDialogs) {
-        if (!roRecord.m_bProgress)
-            oClasses << roRecord.m_oClassName;
-    }
-    return oClasses;
-}
-
-std::string describe(const SRunRecord& a_roRun)
-{
-    return (QStringLiteral("notes: ") + a_roRun.m_oNotes.join(" | ") + QStringLiteral("\nboxes: ") +
-            boxTitlesAndTexts(a_roRun).join(" | ") + QStringLiteral("\nmodal: ") + classes(a_roRun).join(" | "))
-        .toStdString();
-}
-
-// The "Notice" box, read as the user sees it, answered a_iButton.
-QList<CDialogDriver::TAction> notice(int a_iButton)
-{
-    return {CRoadUser::readWindow("notice.progress", "ProgressBarDeviceList"), CDialogDriver::click(a_iButton)};
-}
-
-// Conditions for modal steps of roads whose error boxes are answered as
-// they come.
-CDialogDriver::TCondition titled(const QString& a_oTitle)
-{
-    return [a_oTitle](QWidget* a_poWidget) { return a_poWidget->windowTitle() == a_oTitle; };
-}
-
-CDialogDriver::TCondition asksYesOrNo()
-{
-    return [](QWidget* a_poWidget) {
-        auto* poBox = qobject_cast<QMessageBox*>(a_poWidget);
-        return poBox != nullptr && poBox->button(QMessageBox::Yes) != nullptr &&
-               poBox->icon() != QMessageBox::Critical;
-    };
-}
+const QString PORT = portName(0);
+const QString PORT_2 = portName(1);
 
 std::size_t downloadBlocks(const NDfuSim::CDfuSimDevice& a_roSim)
 {
@@ -91,38 +37,7 @@ std::size_t downloadBlocks(const NDfuSim::CDfuSimDevice& a_roSim)
     return uBlocks;
 }
 
-CRoadUser::TWindowCondition always()
-{
-    return [](QMainWindow*) { return true; };
-}
-
-// The usual start of a road: once the search lists a_oShown, the timings
-// go to 1000 ms and Flash is pressed.
-void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
-{
-    a_roUser.window("timings", searchShows(a_oShown), setTimingsTo1000)
-        .window("flash", searchShows(a_oShown), [](QMainWindow* a_poWindow) {
-            CRoadUser::current()->read(a_poWindow, "before.devices", "labelDeviceList");
-            CRoadUser::current()->read(a_poWindow, "before.result", "labelResult");
-            pressFlash(a_poWindow);
-        });
-}
-
-// Once the flash is over and a search lists a_oShown: what the window shows
-// then, and the window closed.
-void closeWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
-{
-    a_roUser.window("after", searchShows(a_oShown), [](QMainWindow* a_poWindow) {
-        CRoadUser::current()->read(a_poWindow, "after.devices", "labelDeviceList");
-        CRoadUser::current()->read(a_poWindow, "after.result", "labelResult");
-        CRoadUser::current()->read(a_poWindow, "after.progress", "ProgressBarDeviceList");
-        CRoadUser::current()->read(a_poWindow, "after.status", "StatusCodeDfuDevice");
-        CRoadUser::current()->note(QStringLiteral("magic %1").arg(bootloaderMagic(a_poWindow)));
-        a_poWindow->close();
-    });
-}
-
-class FlashRoad : public CFlashRoadTest
+class FlashRoad : public CProgramBed
 {
 };
 
@@ -136,18 +51,13 @@ TEST_F(FlashRoad, SerialSuccess)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_ui32Level = 0;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
     oUser.window("timings", searchShows(PORT), setTimingsTo1000)
         .window("open", always(),
-                [](QMainWindow* a_poWindow) {
-                    for (QAction* poAction : a_poWindow->findChildren<QAction*>()) {
-                        if (poAction->text() == QLatin1String("&Open..."))
-                            poAction->trigger();
-                    }
-                })
+                [](QMainWindow* a_poWindow) { triggerAction(a_poWindow, "&Open..."); })
         .modal({CDialogDriver::type("fileNameEdit", oFile.m_oPath), CDialogDriver::accept()})
         .window("file shown", [](QMainWindow* a_poWindow) { return CRoadUser::text(a_poWindow, "labelHeaderResult") == "File valid."; },
                 [](QMainWindow* a_poWindow) {
@@ -167,14 +77,8 @@ TEST_F(FlashRoad, SerialSuccess)
         .modal({CDialogDriver::click(QMessageBox::Ok)})  // login succeeded
         .modal({CRoadUser::readWindow("question.progress", "ProgressBarDeviceList"),
                 CDialogDriver::click(QMessageBox::Yes)})
-        .modal({CRoadUser::readWindow("success.status", "StatusCodeDfuDevice"), CDialogDriver::click(QMessageBox::Ok)})
-        .window("after", searchShows("firmware 1.1.0.0"),
-                [](QMainWindow* a_poWindow) {
-                    CRoadUser::current()->read(a_poWindow, "after.devices", "labelDeviceList");
-                    CRoadUser::current()->read(a_poWindow, "after.progress", "ProgressBarDeviceList");
-                    CRoadUser::current()->note(QStringLiteral("magic %1").arg(bootloaderMagic(a_poWindow)));
-                    a_poWindow->close();
-                });
+        .modal({CRoadUser::readWindow("success.status", "StatusCodeDfuDevice"), CDialogDriver::click(QMessageBox::Ok)});
+    closeWhenListed(oUser, "firmware 1.1.0.0");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
@@ -195,7 +99,7 @@ TEST_F(FlashRoad, SerialSuccess)
     EXPECT_EQ(oNotice.m_oTitle, "Notice");
     EXPECT_EQ(oNotice.m_oText, NOTICE_TEXT);
     EXPECT_EQ(oNotice.m_iIcon, int(QMessageBox::Warning));
-    EXPECT_EQ(classes(roRun).mid(1, 5), (QStringList{"QMessageBox", "QMessageBox", "NAccessCtrl::CAccessCtrlLogin",
+    EXPECT_EQ(dialogClasses(roRun).mid(1, 5), (QStringList{"QMessageBox", "QMessageBox", "NAccessCtrl::CAccessCtrlLogin",
                                                      "QMessageBox", "QMessageBox"}));
     const CDialogRecord oSuccess = roRun.boxes().last();
     EXPECT_EQ(oSuccess.m_oInformativeText, SUCCESS_TEXT);
@@ -263,7 +167,7 @@ TEST_F(FlashRoad, Cancel)
     // Its boot program speaks only after the countdown, so the Cancel in
     // the countdown always comes first.
     oDevice.m_uKillsBeforeAnnounce = 1;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     std::size_t uFramesBefore = 0;
@@ -317,7 +221,7 @@ TEST_F(FlashRoad, BadFile)
     oManufacturing.m_bBrokenChecksum = true;
     const SFlashFile oBrokenManufacturingFile = makeFile("manufacturing_broken.fwf", oManufacturing);
     SSerialDeviceOptions oDevice;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     std::size_t uFramesBefore = 0;
@@ -401,7 +305,7 @@ TEST_F(FlashRoad, NoFamilyGroupEndsInTheHandlersBox)
     oDevice.m_oDevice = CDeviceID(1, 1, 1);
     oDevice.m_ui32ExtendedId = 0;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
@@ -440,12 +344,12 @@ TEST_F(FlashRoad, WindowBoxesForResultOne)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_oFlash.m_bSilentTransferInfo = true;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
     SSerialDeviceOptions oShortHeader;
     oShortHeader.m_oFile = oFile.m_oBytes;
     oShortHeader.m_uHeaderLength = 20;
-    CSerialLine oShortLine(bed(), 11, PORT_2.toStdString(), oShortHeader);
+    CSerialLine& oShortLine = addSerialLine(11, PORT_2, oShortHeader);
     ASSERT_TRUE(oShortLine.isValid());
 
     CRoadUser oUser;
@@ -524,7 +428,7 @@ TEST_F(FlashRoad, WrongDevice)
     oDevice.m_oDevice = CDeviceID(1, 7, 1); // an IGX3
     oDevice.m_ui32ExtendedId = 0;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
@@ -617,7 +521,7 @@ TEST_F(FlashRoad, HandlerChoiceTakesOnlyTheFirstMatch)
     CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
@@ -635,7 +539,7 @@ TEST_F(FlashRoad, HandlerChoiceTakesOnlyTheFirstMatch)
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
 
     ASSERT_GE(roRun.m_oDialogs.size(), 3);
-    EXPECT_EQ(classes(roRun), (QStringList{"QMessageBox", "QInputDialog", "QMessageBox"}));
+    EXPECT_EQ(dialogClasses(roRun), (QStringList{"QMessageBox", "QInputDialog", "QMessageBox"}));
     EXPECT_EQ(roRun.boxes().last().m_oText, "Error selecting device.");
     // Only the USB handler shows the status label.
     EXPECT_FALSE(roRun.reading("choice.status").m_bVisible);
@@ -661,7 +565,7 @@ TEST_F(FlashRoad, DeviceGoneMidFlash)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_oFlash.m_iSilentAfterPacket = 5;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;

@@ -3,14 +3,13 @@
 // start command before it leaves the bus, it stays and its address
 // register stalls; and a flash file that is gone when the download starts.
 // Whole program, real libusb, the simulated DFU device on the umockdev bus.
-#include <QAction>
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
 
 #include "dfusim/sim_constants.h"
 #include "dialogdriver/dialog_driver.h"
-#include "flash_road_fixture.h"
+#include "programbed/program_bed.h"
 
 using NTestSupport::CDialogDriver;
 using NTestSupport::CDialogRecord;
@@ -18,75 +17,14 @@ using NTestSupport::CDialogRecord;
 namespace NFlashRoadTest
 {
 
+using namespace NProgramBed;
+
 namespace
 {
 
-const QString SUCCESS_TEXT =
-    QStringLiteral("Device has been successfully flashed. Please, check all configuration data.");
 const QString CLOSING_TEXT = QStringLiteral("Could not flash device, because an error occured");
 
-QStringList boxTitlesAndTexts(const SRunRecord& a_roRun)
-{
-    QStringList oBoxes;
-    for (const CDialogRecord& roBox : a_roRun.boxes())
-        oBoxes << roBox.m_oTitle + QStringLiteral(": ") + roBox.m_oText + QStringLiteral(" ") +
-                      roBox.m_oInformativeText;
-    return oBoxes;
-}
-
-std::string describe(const SRunRecord& a_roRun)
-{
-    return (QStringLiteral("notes: ") + a_roRun.m_oNotes.join(" | ") + QStringLiteral("\nboxes: ") +
-            boxTitlesAndTexts(a_roRun).join(" | "))
-        .toStdString();
-}
-
-int countTitled(const SRunRecord& a_roRun, const QString& a_oTitle)
-{
-    int iCount = 0;
-    for (const CDialogRecord& roBox : a_roRun.boxes())
-        iCount += roBox.m_oTitle == a_oTitle ? 1 : 0;
-    return iCount;
-}
-
-int countSuccesses(const SRunRecord& a_roRun)
-{
-    int iCount = 0;
-    for (const CDialogRecord& roBox : a_roRun.boxes())
-        iCount += roBox.m_oInformativeText == SUCCESS_TEXT ? 1 : 0;
-    return iCount;
-}
-
-QStringList errorTexts(const SRunRecord& a_roRun)
-{
-    QStringList oTexts;
-    for (const CDialogRecord& roBox : a_roRun.boxes()) {
-        if (roBox.m_oTitle == QLatin1String("Error"))
-            oTexts << roBox.m_oText;
-    }
-    return oTexts;
-}
-
-void searchAgain(QMainWindow* a_poWindow)
-{
-    for (QAction* poAction : a_poWindow->findChildren<QAction*>()) {
-        if (poAction->text() == QLatin1String("&Search devices"))
-            poAction->trigger();
-    }
-}
-
-void closeWindow(QMainWindow* a_poWindow)
-{
-    CRoadUser::current()->read(a_poWindow, "after.devices", "labelDeviceList");
-    a_poWindow->close();
-}
-
-CDialogDriver::TCondition titled(const QString& a_oTitle)
-{
-    return [a_oTitle](QWidget* a_poWidget) { return a_poWidget->windowTitle() == a_oTitle; };
-}
-
-class FlashRoadUsb : public CFlashRoadTest
+class FlashRoadUsb : public CProgramBed
 {
 protected:
     // The installed firmware (older than the file's) and the file.
@@ -107,9 +45,9 @@ protected:
     void flashRepeatedly(std::uint32_t a_ui32DelayMs)
     {
         makeFiles();
-        CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld, [&](NDfuSim::CDfuSimConfig& a_roConfig) {
-            a_roConfig.m_iStartLingerMs = static_cast<int>(a_ui32DelayMs);
-        });
+        SDeviceTimings oTimings;
+        oTimings.m_iRestartDelayMs = static_cast<int>(a_ui32DelayMs);
+        CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld.m_oBytes, oTimings);
 
         CRoadUser oUser;
         oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000);
@@ -125,11 +63,11 @@ protected:
                              [this, &roDfu, ui8Next](QMainWindow* a_poWindow) {
                                  if (!roDfu.restartInBootProgram(bed(), ui8Next))
                                      CRoadUser::current()->note("restart refused");
-                                 searchAgain(a_poWindow);
+                                 triggerAction(a_poWindow, "&Search devices");
                              });
             }
         }
-        oUser.window("after", searchShows("No port available."), closeWindow);
+        closeWhenListed(oUser, "No port available.");
         EXPECT_EQ(runProgram(oUser), 0);
         const SRunRecord& roRun = oUser.record();
         EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
@@ -177,28 +115,23 @@ TEST_F(FlashRoadUsb, RestartDelay100)
 TEST_F(FlashRoadUsb, StalledAddressRegisterOfABootProgramThatStayedIsNoSuccess)
 {
     makeFiles();
-    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld, [](NDfuSim::CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
-    });
+    SDeviceTimings oTimings;
     NDfuSim::CFault oStall =
         NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL).afterStartCommand().always();
     oStall.m_iRequest = NDfuSim::E_DFU_UPLOAD;
-    roDfu.sim().addFault(oStall);
+    oTimings.m_oStalls = {oStall};
+    CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, m_oOld.m_oBytes, oTimings, [](NDfuSim::CDfuSimConfig& a_roConfig) {
+        a_roConfig.m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
+    });
 
     CRoadUser oUser;
     oUser.window("timings", searchShows("DFU_12"), setTimingsTo1000)
         .window("flash", searchShows("DFU_12"), pressFlash)
-        .modalWhen([](QWidget* a_poWidget) { return a_poWidget->windowTitle() == QLatin1String("Notice"); },
-                   {CDialogDriver::click(QMessageBox::Yes)})
-        .modalWhen(
-            [](QWidget* a_poWidget) {
-                auto* poBox = qobject_cast<QMessageBox*>(a_poWidget);
-                return poBox != nullptr && poBox->button(QMessageBox::Yes) != nullptr;
-            },
-            {CDialogDriver::click(QMessageBox::Yes)})
-        .answerErrorBoxesWithOk()
-        // Still in its boot program: listed again.
-        .window("after", searchShows("DFU_"), closeWindow);
+        .modalWhen(titled("Notice"), {CDialogDriver::click(QMessageBox::Yes)})
+        .modalWhen(asksYesOrNo(), {CDialogDriver::click(QMessageBox::Yes)})
+        .answerErrorBoxesWithOk();
+    // Still in its boot program: listed again.
+    closeWhenListed(oUser, "DFU_");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
@@ -226,8 +159,8 @@ TEST_F(FlashRoadUsb, FlashFileRemovedAfterItsCheckLeavesTheDeviceUntouched)
                 },
                 CDialogDriver::click(QMessageBox::Yes)})
         .modal({CDialogDriver::click(QMessageBox::Ok)})
-        .modal({CDialogDriver::click(QMessageBox::Ok)})
-        .window("after", searchShows("DFU_12"), closeWindow);
+        .modal({CDialogDriver::click(QMessageBox::Ok)});
+    closeWhenListed(oUser, "DFU_12");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);

@@ -7,14 +7,12 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
-#include <unistd.h>
-
 #include <memory>
 
 #include "bootsim/flash_phases.h"
 #include "dialogdriver/dialog_driver.h"
 #include "downloadhandler/download_handler.h"
-#include "flash_road_fixture.h"
+#include "programbed/program_bed.h"
 
 using NTestSupport::CDialogDriver;
 using NTestSupport::CDialogRecord;
@@ -22,34 +20,16 @@ using NTestSupport::CDialogRecord;
 namespace NFlashRoadTest
 {
 
+using namespace NProgramBed;
+
 namespace
 {
 
-const QString NOTICE_TEXT = QStringLiteral(
-    "Save the configuration, before you start the firmware update or downgrade!\n\nDo you really want to proceed?");
 // The end of any search: "No powered ... found." or "Powered ... found:". A
 // boot program left waiting takes the search's link frames for the tool's
 // bytes, so what that search lists is not the road's affair.
 const QString SEARCH_OVER = QStringLiteral("found");
-// A name of the process's own: the lock files of serial ports are the
-// machine's.
-const QString PORT = QStringLiteral("ttyUSB%1").arg(::getpid() * 100);
-
-QStringList boxTitlesAndTexts(const SRunRecord& a_roRun)
-{
-    QStringList oBoxes;
-    for (const CDialogRecord& roBox : a_roRun.boxes())
-        oBoxes << roBox.m_oTitle + QStringLiteral(": ") + roBox.m_oText;
-    return oBoxes;
-}
-
-std::string describe(const SRunRecord& a_roRun)
-{
-    return (QStringLiteral("notes: ") + a_roRun.m_oNotes.join(" | ") + QStringLiteral("\nboxes: ") +
-            boxTitlesAndTexts(a_roRun).join(" | ") + QStringLiteral("\nprogress: ") +
-            a_roRun.progressLabels().join(" | "))
-        .toStdString();
-}
+const QString PORT = portName(0);
 
 // Holds once the widget has been up for a_i64Ms: a user who reads the box
 // before answering it.
@@ -63,37 +43,9 @@ CDialogDriver::TCondition upFor(qint64 a_i64Ms)
     };
 }
 
-// Once the search lists the device on PORT, the timings go to 1000 ms and
-// Flash is pressed, after a_oBefore.
-void pressFlashWhenListed(CRoadUser& a_roUser, std::function<void()> a_oBefore = {})
-{
-    a_roUser.window("timings", searchShows(PORT), setTimingsTo1000)
-        .window("flash", searchShows(PORT), [a_oBefore](QMainWindow* a_poWindow) {
-            if (a_oBefore)
-                a_oBefore();
-            pressFlash(a_poWindow);
-        });
-}
-
-// Once the flash is over and the new search lists a_oShown, the window is
-// closed.
-void closeWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
-{
-    a_roUser.window("after", searchShows(a_oShown), [](QMainWindow* a_poWindow) {
-        CRoadUser::current()->read(a_poWindow, "after.progress", "ProgressBarDeviceList");
-        CRoadUser::current()->note(QStringLiteral("magic %1").arg(bootloaderMagic(a_poWindow)));
-        a_poWindow->close();
-    });
-}
-
-QList<CDialogDriver::TAction> click(int a_iButton)
-{
-    return {CDialogDriver::click(a_iButton)};
-}
-
 } // namespace
 
-class SerialWaitRoad : public CFlashRoadTest
+class SerialWaitRoad : public CProgramBed
 {
 };
 
@@ -111,11 +63,11 @@ TEST_F(SerialWaitRoad, SlowLineLongBlock)
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_oFlash.m_oTransferInfo = NBootSim::CFlashSession::transferInfo(4096, 0, 0);
     oDevice.m_oFlash.m_bPaced = true;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser);
+    pressFlashWhenListed(oUser, PORT);
     oUser.modal(click(QMessageBox::Yes))  // "Notice"
         .modal(click(QMessageBox::Yes))   // the install question
         .modal(click(QMessageBox::Ok));   // the outcome
@@ -147,11 +99,11 @@ TEST_F(SerialWaitRoad, FileErrorBoxHeldOpen)
     storeFlashFile(oFile.m_oPath);
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser);
+    pressFlashWhenListed(oUser, PORT);
     oUser.modal(click(QMessageBox::Yes))
         .modal({[&oFile](QWidget*) { QFile::remove(oFile.m_oPath); }, CDialogDriver::click(QMessageBox::Yes)})
         // Four times the give-up time of 500 ms.
@@ -181,11 +133,11 @@ TEST_F(SerialWaitRoad, CancelWhileConnecting)
     storeFlashFile(oFile.m_oPath);
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser, [&oLine]() { oLine.firmware().setIgnoreConnectionRequests(true); });
+    pressFlashWhenListed(oUser, PORT, [&oLine]() { oLine.firmware().setIgnoreConnectionRequests(true); });
     oUser.modal(click(QMessageBox::Yes))
         .progressWhen(CDialogDriver::labelContains("Connecting to"),
                       {[&oLine](QWidget*) { oLine.firmware().setIgnoreConnectionRequests(false); },
@@ -212,11 +164,11 @@ TEST_F(SerialWaitRoad, CancelWhileReadingTheHeader)
     SSerialDeviceOptions oDevice;
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_uHeaderLength = 20;
-    CSerialLine oLine(bed(), 10, PORT.toStdString(), oDevice);
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser);
+    pressFlashWhenListed(oUser, PORT);
     oUser.modal(click(QMessageBox::Yes)).cancelProgressWhen(CDialogDriver::labelContains("Reading device information"));
     closeWhenListed(oUser, SEARCH_OVER);
     EXPECT_EQ(runProgram(oUser), 0);

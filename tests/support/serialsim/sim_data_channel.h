@@ -87,10 +87,8 @@ public:
     static constexpr std::uint16_t TAG_EXTENDED_DEVICE_ID = 0xFFFE;
 
     // Installs itself as the device's channel 1 handler; the destructor
-    // removes it again and drops answers still waiting for their delay.
-    // The device may be delivering to it at that moment, so destroy it only
-    // once the program has stopped sending (its link closed), as a test
-    // fixture does when it declares device, channel and link in that order.
+    // removes it again (waiting for a delivery to it still under way on the
+    // device thread) and drops answers still waiting for their delay.
     explicit CSimDataChannel(CSimulatedDevice& a_roDevice);
     ~CSimDataChannel() override;
     CSimDataChannel(const CSimDataChannel&) = delete;

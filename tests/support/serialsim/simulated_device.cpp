@@ -142,8 +142,22 @@ void CSimulatedDevice::setChannelHandler(std::uint8_t a_ui8Channel, CSimChannelH
 {
     if (a_ui8Channel >= CHANNEL_COUNT)
         return;
-    std::lock_guard<std::mutex> oGuard(m_oMutex);
+    std::unique_lock<std::mutex> oGuard(m_oMutex);
     m_apoHandlers[a_ui8Channel] = a_poHandler;
+    // The device thread may still be inside the handler just replaced (its
+    // owner is about to destroy it); a handler that replaces itself from
+    // that thread waits for nothing.
+    if (std::this_thread::get_id() != m_oDeviceThread)
+        m_oHandlerCallsDone.wait(oGuard, [this] { return m_ui32HandlerCalls == 0; });
+}
+
+void CSimulatedDevice::endHandlerCall()
+{
+    {
+        std::lock_guard<std::mutex> oGuard(m_oMutex);
+        --m_ui32HandlerCalls;
+    }
+    m_oHandlerCallsDone.notify_all();
 }
 
 bool CSimulatedDevice::isLinkUp() const
@@ -326,6 +340,8 @@ void CSimulatedDevice::setLink(bool a_bUp, std::uint8_t a_ui8Rate)
             m_ui64NextHeartbeatMs = nowMs() + m_ui32HeartbeatPeriodMs;
         }
         std::copy(std::begin(m_apoHandlers), std::end(m_apoHandlers), apoHandlers);
+        if (bChanged)
+            ++m_ui32HandlerCalls;
     }
     if (!bChanged)
         return;
@@ -338,10 +354,15 @@ void CSimulatedDevice::setLink(bool a_bUp, std::uint8_t a_ui8Rate)
         else
             poHandler->onLinkDown(*this);
     }
+    endHandlerCall();
 }
 
 void CSimulatedDevice::run()
 {
+    {
+        std::lock_guard<std::mutex> oGuard(m_oMutex);
+        m_oDeviceThread = std::this_thread::get_id();
+    }
     for (;;)
     {
         int iTimeout = 100;
@@ -529,9 +550,13 @@ void CSimulatedDevice::deliver(const std::vector<std::uint8_t>& a_oMessage, bool
         std::lock_guard<std::mutex> oGuard(m_oMutex);
         if (a_oMessage[0] < CHANNEL_COUNT)
             poHandler = m_apoHandlers[a_oMessage[0]];
+        if (poHandler != nullptr)
+            ++m_ui32HandlerCalls;
     }
-    if (poHandler != nullptr)
-        poHandler->onPayload(*this, std::vector<std::uint8_t>(a_oMessage.begin() + 1, a_oMessage.end()), a_bAcknowledged);
+    if (poHandler == nullptr)
+        return;
+    poHandler->onPayload(*this, std::vector<std::uint8_t>(a_oMessage.begin() + 1, a_oMessage.end()), a_bAcknowledged);
+    endHandlerCall();
 }
 
 } // namespace NSerialSim

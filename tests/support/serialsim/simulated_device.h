@@ -118,7 +118,9 @@ public:
     void hangUp();
 
     // Null removes the channel's handler. A handler must stay alive while
-    // installed.
+    // installed; once this returns (on any thread but the device's own) the
+    // device is inside no handler's call any more, so the handler replaced
+    // may be destroyed at once.
     void setChannelHandler(std::uint8_t a_ui8Channel, CSimChannelHandler* a_poHandler);
 
     // Observation.
@@ -142,6 +144,8 @@ private:
     void handleLongChunk(const TFrame& a_roFrame);
     void acknowledge(std::uint8_t a_ui8Number);
     void deliver(const std::vector<std::uint8_t>& a_oMessage, bool a_bAcknowledged);
+    // Ends a call into handlers that began with m_ui32HandlerCalls raised.
+    void endHandlerCall();
     void setLink(bool a_bUp, std::uint8_t a_ui8Rate);
     // Sends frames with the configured faults; one write lock for all.
     bool sendFrames(const std::vector<TFrame>& a_roFrames, bool a_bWithFaults);
@@ -165,6 +169,10 @@ private:
     std::uint64_t m_ui64NextHeartbeatMs = 0;
     std::uint8_t m_ui8Sequence = 1;
     CSimChannelHandler* m_apoHandlers[CHANNEL_COUNT] = {};
+    // Calls into handlers under way on the device thread, and their end.
+    std::uint32_t m_ui32HandlerCalls = 0;
+    std::thread::id m_oDeviceThread;
+    std::condition_variable m_oHandlerCallsDone;
     std::uint32_t m_ui32NoiseSeed = 12345;
 
     // Writes to the line, one sender at a time.

@@ -1,13 +1,16 @@
-#include "road_devices.h"
+#include "programbed/bed_devices.h"
 
 #include <QFile>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
+#include "bootsim/boot_phase.h"
 #include "firmware/magic_numbers.h"
 #include "utilities/crc32.h"
 
-namespace NFlashRoadTest
+namespace NProgramBed
 {
 
 namespace
@@ -47,6 +50,20 @@ NFirmware::CHeader bootHeader(const SSerialDeviceOptions& a_roOptions)
     oHeader.setSoftwareVersionNumber(a_roOptions.m_oFirmware);
     return oHeader;
 }
+
+// The boot program of an adapter without firmware starts to ask once the
+// tool listens (the line is set to 9600 Bd).
+class CWaitForListener : public NBootSim::CBootPhase
+{
+public:
+    NBootSim::EPhaseResult run(NBootSim::CBootLine& a_roLine, NBootSim::SBootSession& /*a_roSession*/,
+                               std::mutex& /*a_roSessionMutex*/) override
+    {
+        while (!a_roLine.isStopped() && a_roLine.rate() != 9600)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return a_roLine.isStopped() ? NBootSim::E_PHASE_END : NBootSim::E_PHASE_NEXT;
+    }
+};
 
 } // namespace
 
@@ -89,6 +106,7 @@ CSerialLine::CSerialLine(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Addre
       m_oAdapter([&]() {
           NUsbMock::CSerialPortSettings oPort;
           oPort.m_strName = a_roPortName;
+          oPort.m_ui16VendorId = m_oOptions.m_ui16AdapterVendorId;
           return NUsbMock::addSerialAdapter(a_roBed, 1, a_ui8Address, oPort);
       }()),
       m_oFlash([this]() {
@@ -105,24 +123,28 @@ CSerialLine::CSerialLine(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Addre
       m_oRelay(*m_poDevice, m_oPins)
 {
     identify(*m_poData, m_oOptions, m_oOptions.m_oFirmware);
+    m_poData->setAnswerDelayMs(m_oOptions.m_oTimings.m_ui32AnswerDelayMs);
     m_oPins.setPin(PIN_MASTER, MASTER_PIN_LENGTH, MASTER_PIN);
     // The login dialog keeps the PIN length of the level the device is at.
     m_oPins.setPin(0, MASTER_PIN_LENGTH, 0);
     m_oPins.setCurrentLevel(m_oOptions.m_ui32Level);
 
-    // The boot program reads nothing until the firmware has reset, then the
-    // firmware leaves the line to it.
-    m_poBoot->addPhase(NBootSim::CFlashSession::takeOverLine(
-        [this]() { return m_oRelay.resetDone() || m_bRestartedByHand.load(); },
-                                                             [this]() { m_poDevice->hangUp(); }));
+    if (m_oOptions.m_bBootProgramOnly) {
+        m_poDevice->hangUp();
+        m_poBoot->addPhase(std::make_unique<CWaitForListener>());
+    }
+    else {
+        // The boot program reads nothing until the firmware has reset, then
+        // the firmware leaves the line to it.
+        m_poBoot->addPhase(NBootSim::CFlashSession::takeOverLine(
+            [this]() { return m_oRelay.resetDone() || m_bRestartedByHand.load(); }, [this]() { m_poDevice->hangUp(); }));
+    }
     if (m_oOptions.m_uKillsBeforeAnnounce > 0)
         m_poBoot->addPhase(NBootSim::CFlashSession::waitForKills(m_oOptions.m_uKillsBeforeAnnounce));
     NBootSim::SAnnounceOptions oAnnounce;
-    // Far enough apart that the tool has answered one request before the
-    // next comes.
-    oAnnounce.m_ui32PeriodMs = 1000;
+    oAnnounce.m_ui32PeriodMs = m_oOptions.m_oTimings.m_ui32AnnouncePeriodMs;
     NBootSim::SHeaderOptions oHeader;
-    oHeader.m_oHeader = serialized(bootHeader(m_oOptions));
+    oHeader.m_oHeader = m_oOptions.m_oBootHeader.empty() ? serialized(bootHeader(m_oOptions)) : m_oOptions.m_oBootHeader;
     oHeader.m_uHeaderLength = m_oOptions.m_uHeaderLength;
     m_poBoot->addStandardPhases(oAnnounce, oHeader);
     if (!m_oOptions.m_oFile.empty())
@@ -167,17 +189,21 @@ std::vector<std::uint32_t> CSerialLine::commandWords() const
 }
 
 CDfuUnit::CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address,
-                   const SFlashFile& a_roInstalled, const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange)
+                   const std::vector<std::uint8_t>& a_roInstalled, const SDeviceTimings& a_roTimings,
+                   const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange)
 {
     NDfuSim::CDfuSimConfig oConfig;
     oConfig.m_ui16VendorId = NDfuSim::SIM_VENDOR_ID;
     oConfig.m_strSessionKey = NDfuSim::SIM_SESSION_KEY;
     oConfig.m_ui16ProductIdBoot = NDfuSim::SIM_PRODUCT_ID_1;
     oConfig.m_ui16ProductIdFirmware = NDfuSim::SIM_PRODUCT_ID_2;
+    oConfig.m_iStartLingerMs = a_roTimings.m_iRestartDelayMs;
     if (a_roChange)
         a_roChange(oConfig);
     m_poSim.reset(new NDfuSim::CDfuSimDevice(oConfig, a_eMode, a_ui8Address));
-    m_poSim->installFlash(oConfig.m_ui32FirmwareHeaderAddress, a_roInstalled.m_oBytes);
+    m_poSim->installFlash(oConfig.m_ui32FirmwareHeaderAddress, a_roInstalled);
+    for (const NDfuSim::CFault& roStall : a_roTimings.m_oStalls)
+        m_poSim->addFault(roStall);
     m_poHandler = std::make_shared<NDfuSim::CDfuSimMockHandler>(*m_poSim);
     m_iBedId = a_roBed.addDevice(m_poHandler->settings(), m_poHandler);
 }
@@ -196,4 +222,4 @@ std::vector<std::uint8_t> CDfuUnit::flash(std::size_t a_uLength) const
     return m_poSim->flash(m_poSim->config().m_ui32FirmwareHeaderAddress, static_cast<std::uint32_t>(a_uLength));
 }
 
-} // namespace NFlashRoadTest
+} // namespace NProgramBed

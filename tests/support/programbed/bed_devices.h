@@ -1,5 +1,5 @@
-#ifndef QFT_TESTS_PEXO_FLASH_ROAD_DEVICES_H
-#define QFT_TESTS_PEXO_FLASH_ROAD_DEVICES_H
+#ifndef QFT_TESTS_PROGRAMBED_BED_DEVICES_H
+#define QFT_TESTS_PROGRAMBED_BED_DEVICES_H
 
 #include <QString>
 
@@ -14,6 +14,7 @@
 #include "bootsim/boot_program.h"
 #include "bootsim/flash_phases.h"
 #include "bootsim/reset_relay.h"
+#include "dfusim/fault.h"
 #include "dfusim/sim_device.h"
 #include "dfusim/usbmock_adapter/sim_mock_handler.h"
 #include "firmware/device_id.h"
@@ -25,7 +26,7 @@
 #include "usbmock/serial_adapter.h"
 #include "usbmock/test_bed.h"
 
-namespace NFlashRoadTest
+namespace NProgramBed
 {
 
 constexpr std::uint32_t FLASH_START = 0x00030000;
@@ -65,9 +66,38 @@ struct SFileOptions
 SFlashFile makeFlashFile(const QString& a_oDirectory, const QString& a_oName, const SFileOptions& a_roOptions);
 std::vector<std::uint8_t> serialized(const NFirmware::CHeader& a_roHeader);
 
+// How late the simulated devices are: the running firmware's answers, the
+// boot program's requests, the DFU boot program's restart and the requests
+// it stalls. Every device of the bed takes its own.
+struct SDeviceTimings
+{
+    // Every answer of the running firmware's data channel goes out this
+    // late.
+    std::uint32_t m_ui32AnswerDelayMs = 0;
+    // The serial boot program's requests; far enough apart that the tool
+    // has answered one request before the next comes.
+    std::uint32_t m_ui32AnnouncePeriodMs = 1000;
+    // After the start command: how long the DFU boot program keeps
+    // answering before it restarts (-1: the simulator's disconnect delay).
+    int m_iRestartDelayMs = -1;
+    // Requests the DFU device stalls (or otherwise spoils).
+    std::vector<NDfuSim::CFault> m_oStalls;
+};
+
 // What the device on an adapter's line is and does.
 struct SSerialDeviceOptions
 {
+    // The adapter: its vendor as the port list shows it.
+    std::uint16_t m_ui16AdapterVendorId = 0x0403;
+    // No firmware runs: the boot program has the line from the start and
+    // asks for an update, once the tool listens at 9600 Bd (a pty keeps
+    // what was written while nobody listened, and a request heard from long
+    // ago is no request).
+    bool m_bBootProgramOnly = false;
+    // The header the boot program sends; empty: one made of the device,
+    // hardware and firmware versions below.
+    std::vector<std::uint8_t> m_oBootHeader;
+    SDeviceTimings m_oTimings;
     CDeviceID m_oDevice = IGX4;
     std::uint32_t m_ui32ExtendedId = IGX4_EXTENDED_ID;
     NFirmware::CVersion m_oHardware = HARDWARE;
@@ -141,14 +171,14 @@ private:
     std::thread m_oWatcher;
 };
 
-// A simulated DFU device plugged into the test bed, with the installed
-// firmware of a_roInstalled where the firmware header lives (the flash
-// start of the files).
+// A simulated DFU device plugged into the test bed, with a_roInstalled (a
+// firmware file, or a header alone) where the firmware header lives (the
+// flash start of the files).
 class CDfuUnit
 {
 public:
     CDfuUnit(NUsbMock::CUsbTestBed& a_roBed, NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address,
-             const SFlashFile& a_roInstalled,
+             const std::vector<std::uint8_t>& a_roInstalled, const SDeviceTimings& a_roTimings,
              const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange = {});
     NDfuSim::CDfuSimDevice& sim() { return *m_poSim; }
     int bedId() const { return m_iBedId; }
@@ -164,6 +194,6 @@ private:
     int m_iBedId = -1;
 };
 
-} // namespace NFlashRoadTest
+} // namespace NProgramBed
 
 #endif

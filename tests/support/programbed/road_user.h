@@ -1,5 +1,5 @@
-#ifndef QFT_TESTS_PEXO_FLASH_ROAD_USER_H
-#define QFT_TESTS_PEXO_FLASH_ROAD_USER_H
+#ifndef QFT_TESTS_PROGRAMBED_ROAD_USER_H
+#define QFT_TESTS_PROGRAMBED_ROAD_USER_H
 
 #include <QList>
 #include <QMap>
@@ -21,7 +21,7 @@ namespace NTestSupport
 class CUserDriver;
 }
 
-namespace NFlashRoadTest
+namespace NProgramBed
 {
 
 // What a widget showed when the user looked at it.
@@ -136,6 +136,6 @@ private:
     SRunRecord m_oRecord;
 };
 
-} // namespace NFlashRoadTest
+} // namespace NProgramBed
 
 #endif

@@ -1,4 +1,4 @@
-#include "road_user.h"
+#include "programbed/road_user.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +17,7 @@
 
 #include "userdriver/user_driver.h"
 
-namespace NFlashRoadTest
+namespace NProgramBed
 {
 
 namespace
@@ -303,4 +303,4 @@ QMainWindow* CRoadUser::mainWindow()
     return nullptr;
 }
 
-} // namespace NFlashRoadTest
+} // namespace NProgramBed
