@@ -240,10 +240,12 @@ TEST_P(RoadBNoDfuMode, WaitForTheBootProgram)
     ASSERT_EQ(oDevices.size(), 1);
     roSim.clearRequests();
 
+    // Counted by the driver's condition while the handler runs: it lives as
+    // long as the call below.
+    int iPolls = 0;
     if (roCase.m_bCancel)
     {
         // The search after the detach, a few passes in.
-        int iPolls = 0;
         driver().thenCancelProgress(
             [&](QWidget* a_poWidget)
             {
