@@ -38,29 +38,6 @@ void startCurrent()
         g_poCurrent->start();
 }
 
-QWidget* findIn(QWidget* a_poRoot, const QString& a_oObjectName)
-{
-    if (a_poRoot == nullptr)
-        return nullptr;
-    if (a_poRoot->objectName() == a_oObjectName)
-        return a_poRoot;
-    return a_poRoot->findChild<QWidget*>(a_oObjectName);
-}
-
-QString widgetText(QWidget* a_poWidget)
-{
-    if (auto* poLabel = qobject_cast<QLabel*>(a_poWidget))
-        return poLabel->text();
-    if (auto* poEdit = qobject_cast<QLineEdit*>(a_poWidget))
-        return poEdit->text();
-    if (auto* poCombo = qobject_cast<QComboBox*>(a_poWidget))
-        return poCombo->currentText();
-    if (auto* poSpin = qobject_cast<QSpinBox*>(a_poWidget))
-        return QString::number(poSpin->value());
-    if (auto* poButton = qobject_cast<QAbstractButton*>(a_poWidget))
-        return poButton->text();
-    return QString();
-}
 
 } // namespace
 
@@ -267,9 +244,9 @@ NTestSupport::CDialogDriver::TAction CRoadUser::readWindow(const QString& a_oKey
 void CRoadUser::read(QMainWindow* a_poWindow, const QString& a_oKey, const QString& a_oObjectName)
 {
     SReading oReading;
-    if (QWidget* poWidget = findIn(a_poWindow, a_oObjectName)) {
+    if (QWidget* poWidget = NTestSupport::findWidget(a_poWindow, a_oObjectName)) {
         oReading.m_bFound = true;
-        oReading.m_oText = widgetText(poWidget);
+        oReading.m_oText = NTestSupport::widgetText(poWidget);
         oReading.m_bEnabled = poWidget->isEnabled();
         oReading.m_bVisible = poWidget->isVisible();
     }
@@ -278,13 +255,13 @@ void CRoadUser::read(QMainWindow* a_poWindow, const QString& a_oKey, const QStri
 
 QString CRoadUser::text(QMainWindow* a_poWindow, const QString& a_oObjectName)
 {
-    QWidget* poWidget = findIn(a_poWindow, a_oObjectName);
-    return poWidget != nullptr ? widgetText(poWidget) : QString();
+    QWidget* poWidget = NTestSupport::findWidget(a_poWindow, a_oObjectName);
+    return poWidget != nullptr ? NTestSupport::widgetText(poWidget) : QString();
 }
 
 bool CRoadUser::isEnabled(QMainWindow* a_poWindow, const QString& a_oObjectName)
 {
-    QWidget* poWidget = findIn(a_poWindow, a_oObjectName);
+    QWidget* poWidget = NTestSupport::findWidget(a_poWindow, a_oObjectName);
     return poWidget != nullptr && poWidget->isEnabled();
 }
 

@@ -42,28 +42,6 @@ QPair<QString, QString> split(const QString& a_oText)
     return {a_oText.left(iBlank), a_oText.mid(iBlank + 1)};
 }
 
-QWidget* findWidget(QWidget* a_poRoot, const QString& a_oObjectName)
-{
-    if (a_poRoot->objectName() == a_oObjectName)
-        return a_poRoot;
-    return a_poRoot->findChild<QWidget*>(a_oObjectName);
-}
-
-QString widgetText(QWidget* a_poWidget)
-{
-    if (auto* poLabel = qobject_cast<QLabel*>(a_poWidget))
-        return poLabel->text();
-    if (auto* poEdit = qobject_cast<QLineEdit*>(a_poWidget))
-        return poEdit->text();
-    if (auto* poButton = qobject_cast<QAbstractButton*>(a_poWidget))
-        return poButton->text();
-    if (auto* poCombo = qobject_cast<QComboBox*>(a_poWidget))
-        return poCombo->currentText();
-    if (auto* poSpin = qobject_cast<QSpinBox*>(a_poWidget))
-        return QString::number(poSpin->value());
-    return a_poWidget->windowTitle();
-}
-
 QMainWindow* mainWindow()
 {
     for (QWidget* poWidget : QApplication::topLevelWidgets()) {
@@ -282,6 +260,28 @@ void CUserDriver::recordError(QWidget* a_poWindow, const QString& a_oAction)
     // End the run instead of leaving the program waiting for a user.
     m_oWindowSteps.clear();
     a_poWindow->close();
+}
+
+QWidget* findWidget(QWidget* a_poRoot, const QString& a_oObjectName)
+{
+    if (a_poRoot == nullptr || a_poRoot->objectName() == a_oObjectName)
+        return a_poRoot;
+    return a_poRoot->findChild<QWidget*>(a_oObjectName);
+}
+
+QString widgetText(QWidget* a_poWidget)
+{
+    if (auto* poLabel = qobject_cast<QLabel*>(a_poWidget))
+        return poLabel->text();
+    if (auto* poEdit = qobject_cast<QLineEdit*>(a_poWidget))
+        return poEdit->text();
+    if (auto* poButton = qobject_cast<QAbstractButton*>(a_poWidget))
+        return poButton->text();
+    if (auto* poCombo = qobject_cast<QComboBox*>(a_poWidget))
+        return poCombo->currentText();
+    if (auto* poSpin = qobject_cast<QSpinBox*>(a_poWidget))
+        return QString::number(poSpin->value());
+    return a_poWidget->windowTitle();
 }
 
 } // namespace NTestSupport

@@ -11,6 +11,13 @@
 
 namespace NTestSupport {
 
+// a_poRoot itself or its child named a_oObjectName; null when there is none
+// (or no root).
+QWidget* findWidget(QWidget* a_poRoot, const QString& a_oObjectName);
+// What the widget shows: a label's, an edit's or a button's text, a combo
+// box's current text, a spin box's value, else the window title.
+QString widgetText(QWidget* a_poWidget);
+
 // A user for whole-program runs. It answers boxes and dialogs through a
 // CDialogDriver and, once the program's main window is up and no modal
 // widget is, acts on the main window: reads and clicks widgets by object
