@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QTest>
 
 namespace NDownloadHandlerTest
@@ -112,6 +113,15 @@ QString CSerialFlashTest::writeFlashFile(const NFirmware::CHeader& a_roHeader, q
         oImage[i] = static_cast<char>((i * 131 + 7) ^ (i >> 8));
     oFile.write(oImage);
     return oPath;
+}
+
+SFlashOutcome CSerialFlashTest::flashAnswered(CBootDevice& a_roSim, const NFirmware::CHeader& a_roFileHeader,
+                                              const QString& a_oFile)
+{
+    m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
+    NDownloadHandler::CDownloadHandler oHandler(0, 0, 0);
+    const QString oPort = a_roSim.port();
+    return runFlash(oHandler, {oPort}, {bootDevice(oPort)}, a_roFileHeader, a_oFile);
 }
 
 SBootOptions CSerialFlashTest::flashOptions(const QString& a_oFile)

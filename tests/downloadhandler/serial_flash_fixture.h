@@ -123,6 +123,11 @@ protected:
     QString writeFlashFile(const NFirmware::CHeader& a_roHeader, quint32 a_ui32Written);
     // The boot program set up for a whole flash of that file.
     SBootOptions flashOptions(const QString& a_oFile);
+    // The whole flash of a_oFile into the started boot program a_roSim on
+    // its port, with a handler without delays, the user answering the
+    // install question with Yes and the result with Ok.
+    SFlashOutcome flashAnswered(CBootDevice& a_roSim, const NFirmware::CHeader& a_roFileHeader,
+                                const QString& a_oFile);
 
     QTemporaryDir m_oDir;
     NTestSupport::CDialogDriver m_oDriver;

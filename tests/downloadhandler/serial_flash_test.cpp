@@ -152,10 +152,7 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
     oConfig.m_oFlash.m_oNoiseBeforeFirstResponse = {'Q', 'X', 'Q', 'X', 'F', 'R'};
     CBootDevice oSim(oConfig);
     oSim.start();
-    m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
-    CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = oSim.port();
-    const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
+    const SFlashOutcome oOutcome = flashAnswered(oSim, oFileHeader, oFile);
     ASSERT_TRUE(oSim.waitUntilDone(5000));
     const NBootSim::SFlashRecord oRecord = oSim.flash();
 
@@ -234,10 +231,7 @@ TEST_F(CSerialFlashTest, SlowLineGivesEveryPacketItsLineTime)
     oConfig.m_oFlash.m_bPaced = true;
     CBootDevice oSim(oConfig);
     oSim.start();
-    m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
-    CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = oSim.port();
-    const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
+    const SFlashOutcome oOutcome = flashAnswered(oSim, oFileHeader, oFile);
     ASSERT_TRUE(oSim.waitUntilDone(30000));
     const NBootSim::SFlashRecord oRecord = oSim.flash();
     EXPECT_TRUE(oOutcome.bSent);
@@ -302,10 +296,7 @@ TEST_P(CTransferFaultTest, EndsInItsBoxAndFalse)
     roCase.pfConfigure(oConfig);
     CBootDevice oSim(oConfig);
     oSim.start();
-    m_oDriver.thenClick(QMessageBox::Yes).thenClick(QMessageBox::Ok);
-    CDownloadHandler oHandler(0, 0, 0);
-    const QString oPort = oSim.port();
-    const SFlashOutcome oOutcome = runFlash(oHandler, {oPort}, {bootDevice(oPort)}, oFileHeader, oFile);
+    const SFlashOutcome oOutcome = flashAnswered(oSim, oFileHeader, oFile);
     oSim.stop();
 
     EXPECT_EQ(oOutcome.iTransferInfo, 0);
