@@ -29,28 +29,40 @@ using NSerialSim::CSimulatedDevice;
 
 const char* const NO_PORT = "/dev/qft-no-such-port";
 
+// How long the slowing slot sleeps in each cycle of the worker; 0: not at all.
+std::atomic<int> g_iCycleSleepMs {0};
+
 // Lengthens every cycle of the worker, as a busy machine does: the slot
 // runs on the worker, after the cycle's state work and before its sleep.
 class CSlowWorker
 {
 public:
-    explicit CSlowWorker(int a_iSleepMs)
-    {
-        m_oConnection = QObject::connect(
-            &CDeviceConnectionThread::instance(), &CDeviceConnectionThread::updateProgress,
-            &CDeviceConnectionThread::instance(), [a_iSleepMs](int, int, int) { QThread::msleep(a_iSleepMs); },
-            Qt::DirectConnection);
-    }
-    ~CSlowWorker() { QObject::disconnect(m_oConnection); }
+    explicit CSlowWorker(int a_iSleepMs) { g_iCycleSleepMs = a_iSleepMs; }
+    ~CSlowWorker() { g_iCycleSleepMs = 0; }
     CSlowWorker(const CSlowWorker&) = delete;
     CSlowWorker& operator=(const CSlowWorker&) = delete;
-
-private:
-    QMetaObject::Connection m_oConnection;
 };
 
 class HandOver : public CConnectionThreadTest
 {
+protected:
+    // The slot is connected once, before the worker first starts, and kept:
+    // the start of the thread publishes the connection to the worker, and
+    // no disconnect can race with the worker's emit.
+    void SetUp() override
+    {
+        static const QMetaObject::Connection s_oSlowing = QObject::connect(
+            &CDeviceConnectionThread::instance(), &CDeviceConnectionThread::updateProgress,
+            &CDeviceConnectionThread::instance(),
+            [](int, int, int) {
+                const int iSleepMs = g_iCycleSleepMs.load();
+                if (iSleepMs > 0)
+                    QThread::msleep(static_cast<unsigned long>(iSleepMs));
+            },
+            Qt::DirectConnection);
+        ASSERT_TRUE(s_oSlowing);
+        CConnectionThreadTest::SetUp();
+    }
 };
 
 // The same state asked for again by the receiver of its result, as the

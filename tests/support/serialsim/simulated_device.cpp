@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -144,20 +146,51 @@ void CSimulatedDevice::setChannelHandler(std::uint8_t a_ui8Channel, CSimChannelH
         return;
     std::unique_lock<std::mutex> oGuard(m_oMutex);
     m_apoHandlers[a_ui8Channel] = a_poHandler;
-    // The device thread may still be inside the handler just replaced (its
-    // owner is about to destroy it); a handler that replaces itself from
-    // that thread waits for nothing.
-    if (std::this_thread::get_id() != m_oDeviceThread)
-        m_oHandlerCallsDone.wait(oGuard, [this] { return m_ui32HandlerCalls == 0; });
+    // Another thread may still be inside the handler just replaced (its
+    // owner is about to destroy it). This thread's own calls are not waited
+    // for: a handler that replaces itself would wait for itself.
+    if (!othersInHandlerCallsLocked())
+        return;
+    const std::thread::id oSelf = std::this_thread::get_id();
+    const bool bInCall = std::find(m_oHandlerCallers.begin(), m_oHandlerCallers.end(), oSelf) != m_oHandlerCallers.end();
+    if (bInCall)
+    {
+        // A thread already waiting here from inside a call waits for this
+        // thread's call to end, and this thread would wait for its.
+        if (m_oReplacingInCall != std::thread::id())
+        {
+            std::fprintf(stderr, "CSimulatedDevice: two threads replace channel handlers from inside handler calls "
+                                 "and would wait for each other for good\n");
+            std::abort();
+        }
+        m_oReplacingInCall = oSelf;
+    }
+    m_oHandlerCallsDone.wait(oGuard, [this] { return !othersInHandlerCallsLocked(); });
+    if (bInCall)
+        m_oReplacingInCall = std::thread::id();
+}
+
+void CSimulatedDevice::beginHandlerCallLocked()
+{
+    m_oHandlerCallers.push_back(std::this_thread::get_id());
 }
 
 void CSimulatedDevice::endHandlerCall()
 {
     {
         std::lock_guard<std::mutex> oGuard(m_oMutex);
-        --m_ui32HandlerCalls;
+        const auto oCall = std::find(m_oHandlerCallers.begin(), m_oHandlerCallers.end(), std::this_thread::get_id());
+        if (oCall != m_oHandlerCallers.end())
+            m_oHandlerCallers.erase(oCall);
     }
     m_oHandlerCallsDone.notify_all();
+}
+
+bool CSimulatedDevice::othersInHandlerCallsLocked() const
+{
+    const std::thread::id oSelf = std::this_thread::get_id();
+    return std::any_of(m_oHandlerCallers.begin(), m_oHandlerCallers.end(),
+                       [oSelf](const std::thread::id& a_roCaller) { return a_roCaller != oSelf; });
 }
 
 bool CSimulatedDevice::isLinkUp() const
@@ -341,7 +374,7 @@ void CSimulatedDevice::setLink(bool a_bUp, std::uint8_t a_ui8Rate)
         }
         std::copy(std::begin(m_apoHandlers), std::end(m_apoHandlers), apoHandlers);
         if (bChanged)
-            ++m_ui32HandlerCalls;
+            beginHandlerCallLocked();
     }
     if (!bChanged)
         return;
@@ -359,10 +392,6 @@ void CSimulatedDevice::setLink(bool a_bUp, std::uint8_t a_ui8Rate)
 
 void CSimulatedDevice::run()
 {
-    {
-        std::lock_guard<std::mutex> oGuard(m_oMutex);
-        m_oDeviceThread = std::this_thread::get_id();
-    }
     for (;;)
     {
         int iTimeout = 100;
@@ -551,7 +580,7 @@ void CSimulatedDevice::deliver(const std::vector<std::uint8_t>& a_oMessage, bool
         if (a_oMessage[0] < CHANNEL_COUNT)
             poHandler = m_apoHandlers[a_oMessage[0]];
         if (poHandler != nullptr)
-            ++m_ui32HandlerCalls;
+            beginHandlerCallLocked();
     }
     if (poHandler == nullptr)
         return;

@@ -118,9 +118,13 @@ public:
     void hangUp();
 
     // Null removes the channel's handler. A handler must stay alive while
-    // installed; once this returns (on any thread but the device's own) the
-    // device is inside no handler's call any more, so the handler replaced
-    // may be destroyed at once.
+    // installed; once this returns no other thread is inside a handler's
+    // call any more (the device's thread, or one in disconnect()), so the
+    // handler replaced may be destroyed at once. Calls under way on the
+    // calling thread itself are not waited for: a handler may replace
+    // itself from inside its own call. Two threads that both do so from
+    // inside handler calls at once would wait for each other: the second
+    // aborts the process with a message.
     void setChannelHandler(std::uint8_t a_ui8Channel, CSimChannelHandler* a_poHandler);
 
     // Observation.
@@ -144,8 +148,11 @@ private:
     void handleLongChunk(const TFrame& a_roFrame);
     void acknowledge(std::uint8_t a_ui8Number);
     void deliver(const std::vector<std::uint8_t>& a_oMessage, bool a_bAcknowledged);
-    // Ends a call into handlers that began with m_ui32HandlerCalls raised.
+    // A call into handlers on the calling thread: begun under m_oMutex,
+    // ended without it.
+    void beginHandlerCallLocked();
     void endHandlerCall();
+    bool othersInHandlerCallsLocked() const;
     void setLink(bool a_bUp, std::uint8_t a_ui8Rate);
     // Sends frames with the configured faults; one write lock for all.
     bool sendFrames(const std::vector<TFrame>& a_roFrames, bool a_bWithFaults);
@@ -169,10 +176,14 @@ private:
     std::uint64_t m_ui64NextHeartbeatMs = 0;
     std::uint8_t m_ui8Sequence = 1;
     CSimChannelHandler* m_apoHandlers[CHANNEL_COUNT] = {};
-    // Calls into handlers under way on the device thread, and their end.
-    std::uint32_t m_ui32HandlerCalls = 0;
-    std::thread::id m_oDeviceThread;
+    // The thread of each call into handlers under way (a nested call is
+    // there again), and their end. Handlers are called on the device's
+    // thread and on any thread that calls disconnect().
+    std::vector<std::thread::id> m_oHandlerCallers;
     std::condition_variable m_oHandlerCallsDone;
+    // The thread waiting in setChannelHandler from inside a handler call
+    // (a default id: none); there can be only one.
+    std::thread::id m_oReplacingInCall;
     std::uint32_t m_ui32NoiseSeed = 12345;
 
     // Writes to the line, one sender at a time.

@@ -20,6 +20,28 @@
  * worker thread to accept, while the worker itself opens and closes files
  * (charset tables, accepted sockets) and would wait for the lock.
  *
+ * The worker never waits for the lock, so the holder's connect always gets
+ * its accept. The worker runs umockdev's socket service and the test bed's
+ * callbacks (test_bed.cpp), and between them they make none of the calls
+ * that lock:
+ *  - Opens of a path under /dev/: the service accepts, reads and answers
+ *    on sockets it already has; the callbacks call the device handlers,
+ *    which hold their state in memory, have a client run a tty's ioctl
+ *    itself (umockdev_ioctl_client_execute), and write the
+ *    bConfigurationValue attribute with umockdev_testbed_set_attribute,
+ *    into a file below the test bed's directory. That directory is made in
+ *    $TMPDIR (or /tmp), and setUpTableLock refuses a $TMPDIR under /dev/.
+ *  - Closes of a marked descriptor: the worker closes only its own
+ *    sockets, listening and accepted, none of them a uevent socket. A
+ *    number is marked from the return of a locked open until close or
+ *    fclose here clears it, before the descriptor is closed, and socket and
+ *    accept return only numbers that are not open, so those sockets carry
+ *    no mark (closes that bypass these definitions, such as dup2 onto a
+ *    marked number or close_range, happen nowhere in the tests; no test
+ *    opens FD_NOTES descriptors either).
+ *  - Uevent sockets: the worker makes none; uevents go out from the test's
+ *    thread (umockdev_testbed_uevent).
+ *
  * They only help in front of the preload. This file is linked into the test
  * binary itself (see CMakeLists.txt), and the dynamic linker looks into the
  * executable before every library it links and before LD_PRELOAD, so it
@@ -132,6 +154,16 @@ static void renewInChild(void)
 
 __attribute__((constructor)) static void setUpTableLock(void)
 {
+    /* The test bed's files would then count as device nodes: the worker
+     * would lock when it writes one, and could wait for a holder that waits
+     * for it. */
+    const char* pcTemporary = getenv("TMPDIR");
+    if (pcTemporary != NULL && strncmp(pcTemporary, "/dev", 4) == 0 &&
+        (pcTemporary[4] == '/' || pcTemporary[4] == '\0')) {
+        fprintf(stderr, "fd table lock: TMPDIR=%s lies under /dev/, where the test bed's files would pass for "
+                        "device nodes; choose another TMPDIR\n", pcTemporary);
+        abort();
+    }
     __atomic_store_n(&s_iLockProcess, getpid(), __ATOMIC_RELAXED);
     pthread_atfork(lockBeforeFork, unlockInParent, renewInChild);
 }
@@ -165,11 +197,20 @@ typedef int (*TSocket)(int, int, int);
     static void* s_pvNext;       \
     const TType pfNext = (TType)nextDefinition(&s_pvNext, #name)
 
-/* The mode is there only with these flags; passing it on always is
- * harmless, as the callee reads it under the same condition. */
+/* The caller passes a mode only for a new file: O_CREAT, or O_TMPFILE as a
+ * whole. O_TMPFILE holds the O_DIRECTORY bit, so any of its bits alone
+ * would take a plain O_DIRECTORY open for one, and read an argument that
+ * was never passed. */
+static int takesMode(int a_iFlags)
+{
+    return (a_iFlags & O_CREAT) != 0 || (a_iFlags & O_TMPFILE) == O_TMPFILE;
+}
+
+/* Passing the mode on always is harmless, as the callee reads it under the
+ * same condition. */
 #define TAKE_MODE(a_iFlags, iMode)                       \
     mode_t iMode = 0;                                    \
-    if ((a_iFlags) & (O_CREAT | O_TMPFILE)) {            \
+    if (takesMode(a_iFlags)) {                           \
         va_list oArguments;                              \
         va_start(oArguments, a_iFlags);                  \
         iMode = va_arg(oArguments, mode_t);              \

@@ -1,6 +1,7 @@
 // The simulated device and the handlers of its channels: a handler replaced
 // while the device thread is inside it may be destroyed as soon as the
-// replacement returns.
+// replacement returns, and a handler may replace itself from inside its own
+// call on any thread.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,6 +90,60 @@ TEST(SimulatedDeviceHandlers, ReplacingAHandlerWaitsUntilTheDeviceHasLeftIt)
     poHandler->release();
     oOwner.join();
     EXPECT_TRUE(bLeftAtReturn);
+    ::close(iPort);
+}
+
+// Takes itself out of its channel when the link goes down.
+class CLeavingHandler : public CSimChannelHandler
+{
+public:
+    void onPayload(CSimulatedDevice& /*a_roDevice*/, const std::vector<std::uint8_t>& /*a_oData*/,
+                   bool /*a_bAcknowledged*/) override
+    {
+    }
+    void onLinkDown(CSimulatedDevice& a_roDevice) override
+    {
+        a_roDevice.setChannelHandler(1, nullptr);
+        m_bLeft = true;
+    }
+
+    std::atomic<bool> m_bLeft {false};
+};
+
+// disconnect() calls the handlers on its caller's thread, here not the
+// device's own.
+TEST(SimulatedDeviceHandlers, AHandlerCalledOnTheThreadOfDisconnectMayReplaceItself)
+{
+    auto poDevice = std::make_unique<CSimulatedDevice>();
+    ASSERT_TRUE(poDevice->isValid());
+    auto poHandler = std::make_unique<CLeavingHandler>();
+    poDevice->setChannelHandler(1, poHandler.get());
+
+    const int iPort = ::open(poDevice->portPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(iPort, 0);
+    const TFrame oRequest = makeCommand(COMMAND_CONN_REQUEST, {0, 0, 0x01});
+    ASSERT_EQ(::write(iPort, oRequest.data(), oRequest.size()), static_cast<ssize_t>(oRequest.size()));
+    ASSERT_TRUE(waitUntil([&] { return poDevice->isLinkUp(); }, 10000));
+
+    CSimulatedDevice* poCalled = poDevice.get();
+    const auto poDone = std::make_shared<std::promise<void>>();
+    std::future<void> oDone = poDone->get_future();
+    std::thread oCaller([poCalled, poDone] {
+        poCalled->disconnect();
+        poDone->set_value();
+    });
+    if (oDone.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    {
+        // The caller waits for good and still uses the device and the
+        // handler: both stay, and so does the thread.
+        oCaller.detach();
+        (void)poDevice.release();
+        (void)poHandler.release();
+        FAIL() << "disconnect() waits for the call it is making itself";
+    }
+    oCaller.join();
+    EXPECT_TRUE(poHandler->m_bLeft);
+    EXPECT_FALSE(poDevice->isLinkUp());
     ::close(iPort);
 }
 
