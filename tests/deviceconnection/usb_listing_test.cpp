@@ -372,6 +372,10 @@ TEST_F(UsbListing, ListingAndSearchEndToEnd)
     NBootSim::SHeaderOptions oHeader;
     oHeader.m_oHeader = dfuHeader(3);
     std::copy_n("QXFW", 4, oHeader.m_oHeader.begin());
+    // The search reaches this port after the two before it, and a loaded
+    // sanitizer build can take longer than the boot program's usual patience;
+    // what is checked here is the answer, not how fast it comes.
+    oHeader.m_ui32AnswerTimeoutMs = 60000;
     oBoot.addStandardPhases(NBootSim::SAnnounceOptions(), oHeader);
     oBoot.start();
 
