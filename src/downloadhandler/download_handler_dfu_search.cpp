@@ -10,7 +10,6 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/usb_interface_fab_dfu.h"
 #include "usb/libusb/usb_interface_fab_std.h"
-#include "usb/usb_error.h"
 #include "utilities/os_wrapper.h"
 
 #include <QCoreApplication>

@@ -388,17 +388,20 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
 }
 
-// After the start command the boot program gives no verdict for 1.5 s and
-// then leaves the bus in the middle of the check. Leaving proves nothing:
-// the device must be seen again, running its firmware, or back in its boot
-// program, which then gives its verdict.
+// After the start command the boot program gives no verdict and then leaves
+// the bus in the middle of the check. Leaving proves nothing: the device
+// must be seen again, running its firmware, or back in its boot program,
+// which then gives its verdict. It stays 3 s: beyond the second the handler
+// waits for it to go, with room for a loaded machine to begin the check
+// first (a device gone before the check counts as started, as it should),
+// and well inside the check's 5 s.
 struct CLeaveCase
 {
     const char* m_pcName;
     NDfuSim::EAfterStart m_eAfterStart;
     int m_iBootloaderStatus;               // what a boot program back on the bus reports (-1: its check)
     std::uint32_t m_ui32IoErrorsMs;        // its requests fail with an I/O error this long before it leaves
-    std::uint32_t m_ui32AbsentMs;          // the restart; 0: the bed's usual one
+    std::uint32_t m_ui32AbsentMs;          // its restart after the start command; 0: the bed's usual one
     QString m_oFirstMessage;               // empty: flashed
 };
 
@@ -418,11 +421,18 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
                                             [&](NDfuSim::CDfuSimConfig& a_roConfig)
                                             {
                                                 a_roConfig.m_bUnknownAfterStart = true;
-                                                a_roConfig.m_iStartLingerMs = 1500;
+                                                a_roConfig.m_iStartLingerMs = 3000;
                                                 a_roConfig.m_eAfterStart = roCase.m_eAfterStart;
                                                 a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus;
                                                 a_roConfig.m_ui32IoErrorsBeforeLeavingMs = roCase.m_ui32IoErrorsMs;
-                                                a_roConfig.m_ui32AbsentMs = roCase.m_ui32AbsentMs;
+                                                if (roCase.m_ui32AbsentMs != 0)
+                                                {
+                                                    // Only that restart is fast.
+                                                    a_roConfig.m_ui32AbsentMs =
+                                                        NDfuSim::CDfuSimMockHandler::MIN_ABSENT_MS;
+                                                    a_roConfig.m_iStartAbsentMs =
+                                                        static_cast<int>(roCase.m_ui32AbsentMs);
+                                                }
                                             });
     const bool bFlashed = roCase.m_oFirstMessage.isEmpty();
     driver().thenClick(QMessageBox::Ok);

@@ -168,6 +168,8 @@ struct CDfuSimConfig
     int m_iStartLingerMs = -1;
     // The restart delay: from the disconnect to the new connection.
     std::uint32_t m_ui32AbsentMs = 0;
+    // The same for the restart after the start command (-1: m_ui32AbsentMs).
+    int m_iStartAbsentMs = -1;
     // For this long before the disconnect of a restart every request fails
     // with LIBUSB_ERROR_IO: a link that breaks down before the host sees the
     // device go.

@@ -175,7 +175,9 @@ void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode,
     oNote.m_ui32DisconnectDelayMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartLingerMs >= 0
                                         ? static_cast<std::uint32_t>(m_oConfig.m_iStartLingerMs)
                                         : m_oConfig.m_ui32DisconnectDelayMs;
-    oNote.m_ui32AbsentMs = m_oConfig.m_ui32AbsentMs;
+    oNote.m_ui32AbsentMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartAbsentMs >= 0
+                               ? static_cast<std::uint32_t>(m_oConfig.m_iStartAbsentMs)
+                               : m_oConfig.m_ui32AbsentMs;
     oNote.m_bComesBack = a_bComesBack;
 
     m_oRestart.m_bActive = true;

@@ -13,6 +13,11 @@ CDfuSimMockHandler::CDfuSimMockHandler(CDfuSimDevice& a_roDevice, std::uint32_t 
 {
     m_roDevice.configure([a_ui32MinAbsentMs](CDfuSimConfig& a_roConfig) {
         a_roConfig.m_ui32AbsentMs = std::max(a_roConfig.m_ui32AbsentMs, a_ui32MinAbsentMs);
+        if (a_roConfig.m_iStartAbsentMs >= 0)
+        {
+            a_roConfig.m_iStartAbsentMs =
+                static_cast<int>(std::max(static_cast<std::uint32_t>(a_roConfig.m_iStartAbsentMs), a_ui32MinAbsentMs));
+        }
     });
     m_roDevice.setReenumerationHandler([this](const CReenumeration& a_roNote) { onReenumeration(a_roNote); });
 }
