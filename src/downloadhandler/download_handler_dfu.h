@@ -146,8 +146,10 @@ private:
                                 quint16* a_pui16PassesMade = nullptr);
     ESearchResult searchPass(const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
                              int a_iAddressSource, EGoneDevice a_eGoneDevice);
-    // True when a_roDevice no longer answers because it has left the bus.
-    static bool hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice);
+    // True when a_roDevice is no longer listed on the bus at its address (a
+    // fresh listing, not the answer of a request). A device that errs but
+    // is still listed has not left, nor has one whose bus cannot be listed.
+    static bool hasLeftTheBus(const qx_usb::dfu::DfuDevice& a_roDevice);
     // The steps of connectBootloader for a device listed on a serial port.
     int commandRunningDevice(QWidget* a_poParent, const QString& a_oDeviceName, const TDeviceInfo& a_roDevice);
     // The countdown of the reset delay; 0, or 2 when canceled.
@@ -168,7 +170,9 @@ private:
     // boot program would, until the device stops answering.
     void waitForDeparture();
     // Whether the boot program still runs after the start command, and its
-    // verdict on the new firmware; *a_piError set on failure.
+    // verdict on the new firmware; *a_piError set on failure (after the
+    // boxes). Flashed only with the verdict 0 or with the device seen
+    // running its firmware after it left during the check.
     void verifyFirmware(QWidget* a_poParent, QProgressDialog* a_poProgress, const TDeviceInfo& a_roDevice,
                         int* a_piError);
     enum ECheckResult
@@ -177,9 +181,20 @@ private:
         E_CHECK_FAILED,    // the boot program's verdict was shown, or no session
         E_CHECK_DEVICE_GONE // the device left the bus during the check
     };
-    // Session and bootloader status of the boot program found after the
-    // start command.
+    // Session and bootloader status of the boot program in m_poDfuDevice.
+    // Failing requests of a device that is still listed are asked again
+    // until the deadline.
     ECheckResult checkFirmware(QProgressDialog* a_poProgress);
+    enum ESighting
+    {
+        E_SEEN_RUNNING,         // in run-time mode, by its stamp in string descriptor 20
+        E_SEEN_IN_BOOT_PROGRAM, // in DFU mode, by its device-address register (m_poDfuDevice)
+        E_NOT_SEEN              // nowhere within the window, canceled, or an address not read
+    };
+    // Looks for a device that left during the check, pass after pass, in a
+    // wait dialog with Cancel, until it is seen or the window has passed.
+    // A Cancel sets *a_piError to E_RESULT_CANCELED.
+    ESighting awaitSighting(QWidget* a_poParent, const TDeviceInfo& a_roDevice, int* a_piError);
 
     quint32 m_ui32UpgraderType;
     int m_iPortLinkState;

@@ -40,6 +40,12 @@ constexpr std::uint64_t WAIT_SLICE_MS = 50;
 // How often the boot program is asked whether it is still there after the
 // start command.
 constexpr std::uint64_t DEPARTURE_POLL_MS = 10;
+// A request of the check that failed is not sent again at once: a device
+// that errs is given a moment.
+constexpr std::uint64_t RETRY_PAUSE_MS = 10;
+// A boot program that restarts into itself during every check never gives
+// a verdict; after this many checks cut short the flash counts as failed.
+constexpr int CHECK_ROUNDS = 5;
 
 // Blocks of a_ui16TransferSize bytes for a_i64FileSize bytes, the last one
 // possibly short; the empty closing block is not counted.
@@ -324,34 +330,34 @@ void CDownloadHandlerDfu::waitForDeparture()
 void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a_poProgress,
                                          const TDeviceInfo& a_roDevice, int* a_piError)
 {
-    quint16 ui16PassesLeft = RECONNECT_PASSES;
-    for (;;)
+    const ESearchResult eSearch =
+        searchDevices(a_poParent, a_roDevice, DFU_PROTOCOL_DFU_MODE, true, QString(), a_piError, E_ADDRESS_REGISTER,
+                      RECONNECT_PASSES, RECONNECT_PAUSE_MS, E_GONE_IS_ABSENT);
+    if (eSearch == E_SEARCH_ABORTED)
     {
-        quint16 ui16PassesMade = 0;
-        const ESearchResult eSearch =
-            searchDevices(a_poParent, a_roDevice, DFU_PROTOCOL_DFU_MODE, true, QString(), a_piError,
-                          E_ADDRESS_REGISTER, ui16PassesLeft, RECONNECT_PAUSE_MS, E_GONE_IS_ABSENT, &ui16PassesMade);
-        if (eSearch == E_SEARCH_ABORTED)
+        // A device that cannot tell its address is not known to run its
+        // firmware.
+        if (*a_piError == 0)
         {
-            // A device that cannot tell its address is not known to run its
-            // firmware.
-            if (*a_piError == 0)
-            {
-                *a_piError = 1;
-            }
+            *a_piError = 1;
+        }
+        showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
+        return;
+    }
+    if (eSearch == E_SEARCH_NOT_FOUND)
+    {
+        // Not in its boot program any more: the new firmware runs.
+        if (*a_piError != 0)
+        {
             showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
-            return;
         }
-        if (eSearch == E_SEARCH_NOT_FOUND)
-        {
-            // Not in its boot program any more: the new firmware runs.
-            if (*a_piError != 0)
-            {
-                showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
-            }
-            return;
-        }
-        ui16PassesLeft = static_cast<quint16>(ui16PassesLeft - std::min(ui16PassesMade, ui16PassesLeft));
+        return;
+    }
+    // Leaving in the middle of the check proves only that it left: it has
+    // to be seen running its firmware, or back in its boot program, which
+    // then gives its verdict.
+    for (int iRound = 0; iRound < CHECK_ROUNDS; ++iRound)
+    {
         switch (checkFirmware(a_poProgress))
         {
         case E_CHECK_OK:
@@ -360,42 +366,72 @@ void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a
             *a_piError = 1;
             return;
         case E_CHECK_DEVICE_GONE:
-            // It has restarted after all; with no pass left it has left its
-            // boot program for good.
-            qDebug() << "CDownloadHandlerDfu::sendData(.. ) device left during the check, passes left"
-                     << ui16PassesLeft;
-            if (ui16PassesLeft == 0)
-            {
-                return;
-            }
+            break;
+        }
+        const ESighting eSighting = awaitSighting(a_poParent, a_roDevice, a_piError);
+        qDebug() << "CDownloadHandlerDfu::sendData(.. ) device left during the check, sighting" << eSighting;
+        if (eSighting == E_SEEN_RUNNING)
+        {
+            return;
+        }
+        if (eSighting == E_NOT_SEEN)
+        {
             break;
         }
     }
+    if (*a_piError == 0)
+    {
+        *a_piError = 1;
+    }
+    showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
 }
 
 CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
 {
-    if (m_poDfuDevice->openSession() < 0)
-    {
-        return hasLeftTheBus(*m_poDfuDevice) ? E_CHECK_DEVICE_GONE : E_CHECK_FAILED;
-    }
     const std::uint64_t ui64Deadline = NPlatform::tickMs() + FIRMWARE_CHECK_MS;
     using qx_usb::dfu_cic::BootloaderStatus;
     const quint16 ui16Unknown = static_cast<quint16>(BootloaderStatus::Unknown);
     quint16 ui16Status = ui16Unknown;
-    do
+    bool bSession = false;
+    for (;;)
     {
-        const int iRead = m_poDfuDevice->readBootloaderStatus();
-        ui16Status = m_poDfuDevice->getBootloaderStatus();
-        // A failed read of a device that has gone says nothing about the
-        // firmware.
-        if (iRead < 0 && hasLeftTheBus(*m_poDfuDevice))
+        int iResult = 0;
+        if (!bSession)
+        {
+            iResult = m_poDfuDevice->openSession();
+            bSession = iResult >= 0;
+        }
+        if (bSession)
+        {
+            iResult = m_poDfuDevice->readBootloaderStatus();
+            ui16Status = m_poDfuDevice->getBootloaderStatus();
+        }
+        // A device on its way out answers with errors for a while before
+        // the host sees it go, and a failed read says nothing about the
+        // firmware: only a verdict or the deadline ends the check of a
+        // device that is still there.
+        if (iResult < 0 && hasLeftTheBus(*m_poDfuDevice))
         {
             return E_CHECK_DEVICE_GONE;
         }
-        QCoreApplication::processEvents();
-    } while (ui16Status == ui16Unknown && NPlatform::tickMs() < ui64Deadline);
-    qDebug() << "CDownloadHandlerDfu::sendData(.. ) bootloader status" << ui16Status;
+        if ((iResult >= 0 && ui16Status != ui16Unknown) || NPlatform::tickMs() >= ui64Deadline)
+        {
+            break;
+        }
+        if (iResult < 0)
+        {
+            waitProcessingEvents(RETRY_PAUSE_MS);
+        }
+        else
+        {
+            QCoreApplication::processEvents();
+        }
+    }
+    qDebug() << "CDownloadHandlerDfu::sendData(.. ) bootloader status" << ui16Status << "session" << bSession;
+    if (!bSession)
+    {
+        return E_CHECK_FAILED;
+    }
 
     QString oReason;
     switch (static_cast<BootloaderStatus>(ui16Status))

@@ -4,12 +4,12 @@
 #include "downloadhandler/download_handler_dfu.h"
 
 #include "downloadhandler/wait_dialog.h"
+#include "platform/clock.h"
 #include "usb/dfu/dfu_state.h"
 #include "usb/dfu/find_dfu_devices.h"
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/usb_interface_fab_dfu.h"
 #include "usb/libusb/usb_interface_fab_std.h"
-#include "usb/usb_error.h"
 #include "utilities/os_wrapper.h"
 
 #include <QCoreApplication>
@@ -28,6 +28,16 @@ constexpr quint8 DFU_PROTOCOL_RUNTIME = 1;
 constexpr quint8 DFU_PROTOCOL_DFU_MODE = 2;
 constexpr quint16 SCAN_LANGUAGE_ID = 0x0407;
 constexpr quint16 DFU_MODE_PAUSE_MS = 200;
+// How long a device that left during the firmware check is looked for. A
+// real restart takes the boot program's hand-over, the firmware's own start
+// and the host's enumeration: the host waits for a new connection to be
+// stable for at least 100 ms, and Linux's hub driver gives a bouncing one up
+// to 2 s, before it resets, addresses and announces the device. 5 s, the time
+// the boot program is given for its verdict, covers that on a loaded host;
+// the wait ends at the first pass that sees the device.
+constexpr std::uint64_t SIGHTING_WINDOW_MS = 5000;
+// Short, so that a device that is back at once is not kept waiting.
+constexpr quint32 SIGHTING_POLL_MS = 20;
 
 std::unique_ptr<qx_usb::interfaces::UsbInterfaceFabSet> makeFabSet()
 {
@@ -199,11 +209,53 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDevice
     return E_SEARCH_NOT_FOUND;
 }
 
-bool CDownloadHandlerDfu::hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice)
+bool CDownloadHandlerDfu::hasLeftTheBus(const qx_usb::dfu::DfuDevice& a_roDevice)
 {
-    // The register requests fold their errors into -1; a plain status
-    // request keeps the USB stack's own code.
-    return a_roDevice.getCicStatus() == qx_usb::UsbErrorNoDevice;
+    // A leaving device often answers with an I/O error, a stall or a
+    // time-out before its handle says "no device", and one that only errs
+    // for a moment says "no device" never: the host's own listing tells.
+    return !a_roDevice.device.isNull() && a_roDevice.device->isListedOnBus() == 0;
+}
+
+CDownloadHandlerDfu::ESighting CDownloadHandlerDfu::awaitSighting(QWidget* a_poParent, const TDeviceInfo& a_roDevice,
+                                                                  int* a_piError)
+{
+    const TDeviceInfo oExpected = a_roDevice;
+    QProgressDialog oProgress(a_poParent);
+    showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Connecting to %1").arg(QString()));
+    const std::uint64_t ui64End = NPlatform::tickMs() + SIGHTING_WINDOW_MS;
+    for (;;)
+    {
+        // The pass of findDfuDeviceSimple, as the reconnect makes it first.
+        if (searchPass(oExpected, DFU_PROTOCOL_RUNTIME, false, E_ADDRESS_DESCRIPTOR, E_GONE_ABORTS) ==
+            E_SEARCH_FOUND)
+        {
+            oProgress.close();
+            return E_SEEN_RUNNING;
+        }
+        const ESearchResult eBoot =
+            searchPass(oExpected, DFU_PROTOCOL_DFU_MODE, true, E_ADDRESS_REGISTER, E_GONE_IS_ABSENT);
+        if (eBoot == E_SEARCH_FOUND)
+        {
+            oProgress.close();
+            return E_SEEN_IN_BOOT_PROGRAM;
+        }
+        if (eBoot == E_SEARCH_ABORTED)
+        {
+            return E_NOT_SEEN;
+        }
+        QCoreApplication::processEvents();
+        if (oProgress.wasCanceled())
+        {
+            *a_piError = E_RESULT_CANCELED;
+            return E_NOT_SEEN;
+        }
+        if (NPlatform::tickMs() >= ui64End)
+        {
+            return E_NOT_SEEN;
+        }
+        NUtilities::sleep(SIGHTING_POLL_MS);
+    }
 }
 
 int CDownloadHandlerDfu::activateDfuMode(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo)

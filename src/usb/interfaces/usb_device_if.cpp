@@ -1,9 +1,16 @@
 #include "usb/interfaces/usb_device_if.h"
 
+#include "usb/usb_error.h"
+
 namespace qx_usb
 {
 namespace interfaces
 {
+
+int UsbDeviceIf::isListedOnBus() const
+{
+    return UsbErrorNotSupported;
+}
 
 int UsbDeviceIf::checkLanguageId()
 {

@@ -32,6 +32,12 @@ public:
     // Resets the device on its bus.
     virtual int reset() = 0;
     virtual uint8_t getBusAddress() const = 0;
+    // Lists the bus anew and looks for this device there, by its bus number
+    // and address: 1 while it is listed, 0 once it is not (it has left the
+    // bus, whatever its open handle still answers), or a negative UsbError
+    // when the bus could not be listed. A back end that cannot list the bus
+    // keeps this one: UsbErrorNotSupported.
+    virtual int isListedOnBus() const;
     virtual ~UsbDeviceIf() = default;
     virtual std::string getStringDescriptor(uint16_t a_languageId, uint8_t a_index) = 0;
     virtual int setStringDescriptor(uint16_t a_languageId, uint8_t a_index, const std::string& a_text) = 0;

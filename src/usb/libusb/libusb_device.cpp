@@ -4,6 +4,8 @@
 #include "usb/libusb/libusb_configuration.h"
 #include "usb/libusb/libusb_device_handle.h"
 #include "usb/libusb/string_descriptors.h"
+#include "usb/libusb/usb_device_list.h"
+#include "usb/usb_error.h"
 
 #include <libusb.h>
 
@@ -32,6 +34,35 @@ uint8_t LibUsbDevice::getBusAddress() const
         return 0;
     }
     return libusb_get_device_address(m_handle->device());
+}
+
+int LibUsbDevice::isListedOnBus() const
+{
+    if (m_handle.isNull() || m_handle->device() == nullptr)
+    {
+        return UsbErrorInvalidParam;
+    }
+    // The handle keeps answering, with errors, after its device has gone;
+    // the listing is what the host itself sees. A device that came back
+    // lies under another address, so the address tells the old one apart.
+    libusb_device* own = m_handle->device();
+    const uint8_t bus = libusb_get_bus_number(own);
+    const uint8_t address = libusb_get_device_address(own);
+    UsbDeviceList listing;
+    const int count = listing.list(m_handle->context());
+    if (count < 0)
+    {
+        return count;
+    }
+    for (uint16_t index = 0; index < listing.size(); ++index)
+    {
+        libusb_device* listed = listing.constData()[index];
+        if (libusb_get_bus_number(listed) == bus && libusb_get_device_address(listed) == address)
+        {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 std::string LibUsbDevice::getStringDescriptor(uint16_t a_languageId, uint8_t a_index)

@@ -20,6 +20,9 @@ public:
 
     int reset() override;
     uint8_t getBusAddress() const override;
+    // Asks libusb for its present device list, which follows the system's
+    // hot-plug notices: no traffic to the device.
+    int isListedOnBus() const override;
     std::string getStringDescriptor(uint16_t a_languageId, uint8_t a_index) override;
     int setStringDescriptor(uint16_t a_languageId, uint8_t a_index, const std::string& a_text) override;
     int readDeviceDescriptor() override;

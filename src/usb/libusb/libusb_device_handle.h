@@ -34,6 +34,10 @@ public:
     {
         return m_device;
     }
+    const LibUsbContextRef& context() const
+    {
+        return m_context;
+    }
 
 private:
     // Declared first, so that it is given back last.

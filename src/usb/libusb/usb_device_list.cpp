@@ -14,16 +14,21 @@ UsbDeviceList::~UsbDeviceList()
 
 uint16_t UsbDeviceList::refresh(const LibUsbContextRef& a_context)
 {
+    return list(a_context) < 0 ? 0 : m_count;
+}
+
+int UsbDeviceList::list(const LibUsbContextRef& a_context)
+{
     clear();
     if (a_context.isEmpty())
     {
-        return 0;
+        return LIBUSB_ERROR_INVALID_PARAM;
     }
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(a_context.context(), &list);
     if (count < 0)
     {
-        return 0;
+        return static_cast<int>(count);
     }
     m_list = list;
     // A bus holds at most 127 devices per bus number; more than 65535 in all

@@ -39,6 +39,10 @@ public:
     // Lists the devices of the context anew; returns their number. A
     // failure of libusb counts as an empty list.
     uint16_t refresh(const LibUsbContextRef& a_context);
+    // The same, for a caller that must tell an empty bus from one that could
+    // not be listed: the number of devices, or libusb's negative error (the
+    // list is then empty).
+    int list(const LibUsbContextRef& a_context);
     void clear();
 
 private:

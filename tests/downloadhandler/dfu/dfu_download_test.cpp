@@ -388,6 +388,109 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
 }
 
+// After the start command the boot program gives no verdict and then leaves
+// the bus in the middle of the check. Leaving proves nothing: the device
+// must be seen again, running its firmware, or back in its boot program,
+// which then gives its verdict. It stays 3 s: beyond the second the handler
+// waits for it to go, with room for a loaded machine to begin the check
+// first (a device gone before the check counts as started, as it should),
+// and well inside the check's 5 s.
+struct CLeaveCase
+{
+    const char* m_pcName;
+    NDfuSim::EAfterStart m_eAfterStart;
+    int m_iBootloaderStatus;               // what a boot program back on the bus reports (-1: its check)
+    std::uint32_t m_ui32IoErrorsMs;        // its requests fail with an I/O error this long before it leaves
+    std::uint32_t m_ui32AbsentMs;          // its restart after the start command; 0: the bed's usual one
+    QString m_oFirstMessage;               // empty: flashed
+};
+
+class BootProgramThatLeavesWithoutAVerdict : public Download, public ::testing::WithParamInterface<CLeaveCase>
+{
+};
+
+TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudgedIntact)
+{
+    const CLeaveCase& roCase = GetParam();
+    if (roCase.m_ui32AbsentMs != 0)
+    {
+        setMinimumAbsence(roCase.m_ui32AbsentMs);
+    }
+    const CFlashFile oFile = makeFlashFile(3000, 17);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [&](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                a_roConfig.m_bUnknownAfterStart = true;
+                                                a_roConfig.m_iStartLingerMs = 3000;
+                                                a_roConfig.m_eAfterStart = roCase.m_eAfterStart;
+                                                a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus;
+                                                a_roConfig.m_ui32IoErrorsBeforeLeavingMs = roCase.m_ui32IoErrorsMs;
+                                                if (roCase.m_ui32AbsentMs != 0)
+                                                {
+                                                    // Only that restart is fast.
+                                                    a_roConfig.m_ui32AbsentMs =
+                                                        NDfuSim::CDfuSimMockHandler::MIN_ABSENT_MS;
+                                                    a_roConfig.m_iStartAbsentMs =
+                                                        static_cast<int>(roCase.m_ui32AbsentMs);
+                                                }
+                                            });
+    const bool bFlashed = roCase.m_oFirstMessage.isEmpty();
+    driver().thenClick(QMessageBox::Ok);
+    if (!bFlashed)
+    {
+        driver().thenClick(QMessageBox::Ok);
+    }
+    EXPECT_EQ(send(oFile), bFlashed);
+
+    const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
+    // The check had begun: the verdict was asked for and was not known.
+    const auto itUnknown = std::find_if(oRecords.begin(), oRecords.end(),
+                                        [](const NDfuSim::CRequestRecord& a_roRecord)
+                                        {
+                                            return a_roRecord.m_eMode == NDfuSim::E_MODE_BOOT &&
+                                                   a_roRecord.m_ui8Request == NDfuSim::E_DFU_UPLOAD &&
+                                                   a_roRecord.m_oIn == std::vector<std::uint8_t>{0xFF, 0xFF};
+                                        });
+    EXPECT_NE(itUnknown, oRecords.end());
+    if (roCase.m_ui32IoErrorsMs != 0)
+    {
+        EXPECT_TRUE(std::any_of(oRecords.begin(), oRecords.end(), [](const NDfuSim::CRequestRecord& a_roRecord)
+                                { return a_roRecord.m_iResult == LIBUSB_ERROR_IO; }));
+    }
+    if (bFlashed)
+    {
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+        EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
+        // Seen running: its stamp read from the firmware.
+        EXPECT_TRUE(std::any_of(itUnknown, oRecords.end(),
+                                [](const NDfuSim::CRequestRecord& a_roRecord)
+                                {
+                                    return a_roRecord.m_eMode == NDfuSim::E_MODE_FIRMWARE && a_roRecord.m_iResult > 0 &&
+                                           a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
+                                           a_roRecord.m_ui16Value == (0x0300 | NDfuSim::STRING_ADDRESS_STAMP);
+                                }));
+    }
+    else
+    {
+        EXPECT_EQ(errors(), (QStringList{roCase.m_oFirstMessage, CLOSING_TEXT}));
+        EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
+        EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, BootProgramThatLeavesWithoutAVerdict,
+    ::testing::Values(
+        CLeaveCase{"IntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED, -1, 0, 0, QString()},
+        CLeaveCase{"NeverAgain", NDfuSim::E_AFTER_START_GONE, -1, 0, 0,
+                   QStringLiteral("Error occured during reconnect to bootloader.")},
+        CLeaveCase{"IntoItsBootProgramThatFindsTheFirmwareCorrupted", NDfuSim::E_AFTER_START_BOOT,
+                   NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED, 0, 0,
+                   QStringLiteral("Firmware check failed.Firmware corrupted.")},
+        CLeaveCase{"AfterIoErrorsIntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED, -1, 50, 0, QString()},
+        CLeaveCase{"IntoItsFirmwareAtOnce", NDfuSim::E_AFTER_START_AS_CHECKED, -1, 0, 10, QString()}),
+    [](const ::testing::TestParamInfo<CLeaveCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
+
 // A boot program that takes the start command but stays: its verdict, or a
 // search that cannot read its address, ends the flash as failed.
 struct CStayCase

@@ -178,7 +178,7 @@ NDfuSim::CDfuSimDevice& CDfuJobTest::addDevice(NDfuSim::EMode a_eMode, std::uint
     }
     std::unique_ptr<CSimSlot> poSlot(new CSimSlot);
     poSlot->m_poSim.reset(new NDfuSim::CDfuSimDevice(oConfig, a_eMode, a_ui8Address));
-    poSlot->m_poMockHandler = std::make_shared<NDfuSim::CDfuSimMockHandler>(*poSlot->m_poSim);
+    poSlot->m_poMockHandler = std::make_shared<NDfuSim::CDfuSimMockHandler>(*poSlot->m_poSim, m_ui32MinAbsentMs);
     install(*poSlot->m_poSim, makeFlashFile(4000, 1, INSTALLED_VERSION));
     poSlot->m_iBedId = m_oBed.addDevice(poSlot->m_poMockHandler->settings(), poSlot->m_poMockHandler);
     EXPECT_GE(poSlot->m_iBedId, 0);

@@ -86,6 +86,9 @@ protected:
     // stamps it (register 8).
     NDfuSim::CDfuSimDevice& addListedDevice(std::uint8_t a_ui8Address,
                                             const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange = {});
+    // The shortest restart the bed gives the devices added after this call
+    // (CDfuSimMockHandler::MIN_ABSENT_MS until then).
+    void setMinimumAbsence(std::uint32_t a_ui32Ms) { m_ui32MinAbsentMs = a_ui32Ms; }
     NDfuSim::CDfuSimDevice& sim(std::size_t a_uiIndex = 0) { return *m_oSims.at(a_uiIndex)->m_poSim; }
     int bedId(std::size_t a_uiIndex = 0) const { return m_oSims.at(a_uiIndex)->m_iBedId; }
     NUsbMock::CUsbTestBed& bed() { return m_oBed; }
@@ -156,6 +159,7 @@ private:
     NTestSupport::CDialogDriver::TAction m_oObserver;
     QTemporaryDir m_oDir;
     int m_iFiles = 0;
+    std::uint32_t m_ui32MinAbsentMs = NDfuSim::CDfuSimMockHandler::MIN_ABSENT_MS;
     // umockdev 0.17 ends the process when a uevent goes out while libusb
     // closes its monitor, which a context ended between two search passes
     // does while the device restarts: the test keeps the context alive.

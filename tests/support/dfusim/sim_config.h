@@ -57,6 +57,19 @@ enum EEarlyRequest
     E_EARLY_WAIT
 };
 
+// What the boot program does once it has taken the start command.
+enum EAfterStart
+{
+    // Starts the firmware when its check passes (or m_iBootloaderStatus
+    // says Ok), else stays.
+    E_AFTER_START_AS_CHECKED,
+    // Restarts into itself whatever its check: the new boot program then
+    // gives its verdict.
+    E_AFTER_START_BOOT,
+    // Leaves the bus for good: a pulled cable, a device that died.
+    E_AFTER_START_GONE
+};
+
 // One contiguous range of the firmware memory.
 struct CFlashRegion
 {
@@ -138,6 +151,10 @@ struct CDfuSimConfig
     // a boot program whose check gives anything but Ok does not start the
     // firmware.
     int m_iBootloaderStatus = -1;
+    // Register 4 reads Unknown on a connection once the start command has
+    // been taken there: the boot program is busy handing over.
+    bool m_bUnknownAfterStart = false;
+    EAfterStart m_eAfterStart = E_AFTER_START_AS_CHECKED;
 
     // Restarts and re-enumeration.
     bool m_bResetStartsFirmware = false; // a USB reset in DFU mode starts the firmware
@@ -151,6 +168,12 @@ struct CDfuSimConfig
     int m_iStartLingerMs = -1;
     // The restart delay: from the disconnect to the new connection.
     std::uint32_t m_ui32AbsentMs = 0;
+    // The same for the restart after the start command (-1: m_ui32AbsentMs).
+    int m_iStartAbsentMs = -1;
+    // For this long before the disconnect of a restart every request fails
+    // with LIBUSB_ERROR_IO: a link that breaks down before the host sees the
+    // device go.
+    std::uint32_t m_ui32IoErrorsBeforeLeavingMs = 0;
 
     // Time source in milliseconds and sleep; empty: the steady clock and a
     // real sleep. A test may drive time by hand.

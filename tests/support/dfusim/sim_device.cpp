@@ -89,8 +89,13 @@ void CDfuSimDevice::advance(std::uint64_t a_ui64Now)
                 m_eLink = E_LINK_RESTARTING;
             }
             m_oEvents.push_back("disconnect " + std::to_string(m_ui8BusAddress));
+            if (!m_oRestart.m_bComesBack)
+            {
+                m_oRestart = CPendingRestart();
+                m_eLink = E_LINK_UNPLUGGED;
+            }
         }
-        if (m_oRestart.m_bDisconnected && a_ui64Now >= m_oRestart.m_ui64ConnectAt)
+        if (m_oRestart.m_bActive && m_oRestart.m_bDisconnected && a_ui64Now >= m_oRestart.m_ui64ConnectAt)
         {
             m_oRestart.m_bActive = false;
             if (m_eLink == E_LINK_RESTARTING)
@@ -152,7 +157,8 @@ std::uint8_t CDfuSimDevice::allocateAddress()
     return m_ui8BusAddress >= 127 ? 2 : static_cast<std::uint8_t>(m_ui8BusAddress + 1);
 }
 
-void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode, std::uint64_t a_ui64Now)
+void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode, std::uint64_t a_ui64Now,
+                                    bool a_bComesBack)
 {
     if (m_oRestart.m_bActive)
     {
@@ -169,9 +175,13 @@ void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode,
     oNote.m_ui32DisconnectDelayMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartLingerMs >= 0
                                         ? static_cast<std::uint32_t>(m_oConfig.m_iStartLingerMs)
                                         : m_oConfig.m_ui32DisconnectDelayMs;
-    oNote.m_ui32AbsentMs = m_oConfig.m_ui32AbsentMs;
+    oNote.m_ui32AbsentMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartAbsentMs >= 0
+                               ? static_cast<std::uint32_t>(m_oConfig.m_iStartAbsentMs)
+                               : m_oConfig.m_ui32AbsentMs;
+    oNote.m_bComesBack = a_bComesBack;
 
     m_oRestart.m_bActive = true;
+    m_oRestart.m_bComesBack = a_bComesBack;
     m_oRestart.m_bDisconnected = false;
     m_oRestart.m_ui64DisconnectAt = a_ui64Now + oNote.m_ui32DisconnectDelayMs;
     m_oRestart.m_ui64ConnectAt = m_oRestart.m_ui64DisconnectAt + oNote.m_ui32AbsentMs;
@@ -182,8 +192,20 @@ void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode,
     m_oToNotify.push_back(oNote);
 }
 
+bool CDfuSimDevice::isBreakingDown(std::uint64_t a_ui64Now) const
+{
+    const std::uint32_t ui32Before = m_oConfig.m_ui32IoErrorsBeforeLeavingMs;
+    return ui32Before > 0 && m_oRestart.m_bActive && !m_oRestart.m_bDisconnected &&
+           a_ui64Now + ui32Before >= m_oRestart.m_ui64DisconnectAt;
+}
+
 void CDfuSimDevice::startFirmware(EReenumerationCause a_eCause, std::uint64_t a_ui64Now)
 {
+    if (a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_eAfterStart != E_AFTER_START_AS_CHECKED)
+    {
+        scheduleRestart(a_eCause, E_MODE_BOOT, a_ui64Now, m_oConfig.m_eAfterStart == E_AFTER_START_BOOT);
+        return;
+    }
     // A boot program does not start a firmware that fails its check (or
     // that it reports as failed).
     const bool bStarts = m_oConfig.m_iBootloaderStatus >= 0 ? m_oConfig.m_iBootloaderStatus == E_BOOTLOADER_OK
@@ -268,9 +290,17 @@ int CDfuSimDevice::controlTransfer(const CControlSetup& a_roSetup, std::uint8_t*
         else if (m_eLink == E_LINK_PRESENT &&
                  (a_roSelection.m_ui32Connection == ANY_CONNECTION || a_roSelection.m_ui32Connection == m_ui32Connection))
         {
-            const CFault* poFault = matchFault(a_roSetup, a_pui8Data, ui8Alternate);
-            oRecord.m_bFault = poFault != nullptr;
-            iResult = dispatch(a_roSetup, a_pui8Data, ui8Alternate, ui64Now, poFault);
+            if (isBreakingDown(ui64Now))
+            {
+                oRecord.m_bFault = true;
+                iResult = LIBUSB_ERROR_IO;
+            }
+            else
+            {
+                const CFault* poFault = matchFault(a_roSetup, a_pui8Data, ui8Alternate);
+                oRecord.m_bFault = poFault != nullptr;
+                iResult = dispatch(a_roSetup, a_pui8Data, ui8Alternate, ui64Now, poFault);
+            }
         }
         else if (a_roSelection.m_ui32Connection != ANY_CONNECTION)
         {
@@ -1145,6 +1175,10 @@ bool CDfuSimDevice::readRegister(std::uint8_t a_ui8Register, std::vector<std::ui
 
 std::uint16_t CDfuSimDevice::bootloaderStatusAt(std::uint64_t a_ui64Now) const
 {
+    if (m_oConfig.m_bUnknownAfterStart && m_bStartCommandTaken)
+    {
+        return E_BOOTLOADER_UNKNOWN;
+    }
     if (m_oConfig.m_iBootloaderStatus >= 0)
     {
         return static_cast<std::uint16_t>(m_oConfig.m_iBootloaderStatus);

@@ -74,7 +74,8 @@ enum EReenumerationCause
 // A restart of the device that a transport must show: the device leaves
 // the bus m_ui32DisconnectDelayMs after the cause and comes back
 // m_ui32AbsentMs later under m_ui8NewAddress, running m_eNewMode (with the
-// descriptors of descriptors(m_eNewMode)).
+// descriptors of descriptors(m_eNewMode)); without m_bComesBack it leaves
+// for good.
 struct CReenumeration
 {
     EReenumerationCause m_eCause = E_CAUSE_RESET;
@@ -86,6 +87,7 @@ struct CReenumeration
     EMode m_eNewMode = E_MODE_BOOT;
     std::uint32_t m_ui32DisconnectDelayMs = 0;
     std::uint32_t m_ui32AbsentMs = 0;
+    bool m_bComesBack = true;
 };
 
 class CDfuSimDevice
@@ -223,6 +225,7 @@ private:
         std::uint64_t m_ui64ConnectAt = 0;
         EMode m_eMode = E_MODE_BOOT;
         std::uint8_t m_ui8Address = 0;
+        bool m_bComesBack = true;
     };
     struct CFaultSlot
     {
@@ -235,7 +238,10 @@ private:
     void sleepMs(std::uint32_t a_ui32Ms) const;
     void advance(std::uint64_t a_ui64Now);
     void connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint64_t a_ui64Now);
-    void scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode, std::uint64_t a_ui64Now);
+    void scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode, std::uint64_t a_ui64Now,
+                         bool a_bComesBack = true);
+    // The link of a restart that is about to disconnect already fails.
+    bool isBreakingDown(std::uint64_t a_ui64Now) const;
     void startFirmware(EReenumerationCause a_eCause, std::uint64_t a_ui64Now);
     std::uint8_t allocateAddress();
     void notify();

@@ -49,6 +49,10 @@ int CDeviceHandler::onClearHalt(std::uint8_t)
     return 0;
 }
 
+void CDeviceHandler::onPlugged()
+{
+}
+
 bool CDeviceHandler::requestReplug(std::uint8_t a_ui8NewAddress, std::uint32_t a_ui32DelayMs,
                                    std::uint32_t a_ui32AbsentMs, std::vector<std::uint8_t> a_oNewDescriptors)
 {

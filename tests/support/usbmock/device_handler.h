@@ -85,6 +85,9 @@ public:
     virtual void onKernelDriverDetached(std::uint8_t a_ui8Interface);
     virtual void onKernelDriverAttached(std::uint8_t a_ui8Interface);
     virtual int onClearHalt(std::uint8_t a_ui8Endpoint);
+    // The device is being plugged in (the first time too): the requests
+    // that follow come from its new node. Called before that node appears.
+    virtual void onPlugged();
 
 protected:
     // Re-enumeration as a real device does it on its own (after a DFU

@@ -886,6 +886,7 @@ bool CBedState::plugLocked(int a_iDevice, std::uint8_t a_ui8NewAddress, std::vec
         poCore->m_strNode = strNode;
         poCore->m_bPlugged = true;
         uiGeneration = ++poCore->m_uiGeneration;
+        poCore->m_poHandler->onPlugged();
     }
 
     // The handler must be in place before the node exists: libusb may open

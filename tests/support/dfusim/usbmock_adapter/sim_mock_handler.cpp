@@ -8,10 +8,16 @@
 namespace NDfuSim
 {
 
-CDfuSimMockHandler::CDfuSimMockHandler(CDfuSimDevice& a_roDevice) : m_roDevice(a_roDevice)
+CDfuSimMockHandler::CDfuSimMockHandler(CDfuSimDevice& a_roDevice, std::uint32_t a_ui32MinAbsentMs)
+    : m_roDevice(a_roDevice), m_ui32NodeConnection(ANY_CONNECTION)
 {
-    m_roDevice.configure([](CDfuSimConfig& a_roConfig) {
-        a_roConfig.m_ui32AbsentMs = std::max(a_roConfig.m_ui32AbsentMs, MIN_ABSENT_MS);
+    m_roDevice.configure([a_ui32MinAbsentMs](CDfuSimConfig& a_roConfig) {
+        a_roConfig.m_ui32AbsentMs = std::max(a_roConfig.m_ui32AbsentMs, a_ui32MinAbsentMs);
+        if (a_roConfig.m_iStartAbsentMs >= 0)
+        {
+            a_roConfig.m_iStartAbsentMs =
+                static_cast<int>(std::max(static_cast<std::uint32_t>(a_roConfig.m_iStartAbsentMs), a_ui32MinAbsentMs));
+        }
     });
     m_roDevice.setReenumerationHandler([this](const CReenumeration& a_roNote) { onReenumeration(a_roNote); });
 }
@@ -40,7 +46,9 @@ NUsbMock::CTransferResult CDfuSimMockHandler::controlTransfer(const NUsbMock::CS
     oSetup.m_ui16Value = a_roSetup.m_ui16Value;
     oSetup.m_ui16Index = a_roSetup.m_ui16Index;
     oSetup.m_ui16Length = a_roSetup.m_ui16Length;
-    const int iResult = m_roDevice.controlTransfer(oSetup, a_pui8Data);
+    CSelection oSelection;
+    oSelection.m_ui32Connection = nodeConnection();
+    const int iResult = m_roDevice.controlTransfer(oSetup, a_pui8Data, oSelection);
     if (iResult >= 0)
     {
         return NUsbMock::CTransferResult::ok(static_cast<std::uint32_t>(iResult));
@@ -68,7 +76,9 @@ int CDfuSimMockHandler::onSetConfiguration(std::uint8_t a_ui8Configuration)
     CControlSetup oSetup;
     oSetup.m_ui8Request = E_STD_SET_CONFIGURATION;
     oSetup.m_ui16Value = a_ui8Configuration;
-    const int iResult = m_roDevice.controlTransfer(oSetup, nullptr);
+    CSelection oSelection;
+    oSelection.m_ui32Connection = nodeConnection();
+    const int iResult = m_roDevice.controlTransfer(oSetup, nullptr, oSelection);
     return iResult == LIBUSB_ERROR_NO_DEVICE ? ENODEV : (iResult < 0 ? EINVAL : 0);
 }
 
@@ -76,7 +86,7 @@ int CDfuSimMockHandler::onReset()
 {
     // libusb reports ENODEV from the reset as "not found": the device has
     // to be looked for again, as after a real re-enumeration.
-    const int iResult = m_roDevice.usbReset();
+    const int iResult = m_roDevice.usbReset(nodeConnection());
     if (iResult == 0)
     {
         return 0;
@@ -84,8 +94,50 @@ int CDfuSimMockHandler::onReset()
     return iResult == LIBUSB_ERROR_NOT_FOUND || iResult == LIBUSB_ERROR_NO_DEVICE ? ENODEV : EIO;
 }
 
+void CDfuSimMockHandler::onPlugged()
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    if (m_oPlugsDue.empty())
+    {
+        // A plug the test makes itself: the node serves whatever it plugs
+        // the simulator in as, before or after.
+        m_ui32NodeConnection = ANY_CONNECTION;
+        return;
+    }
+    m_ui32NodeConnection = m_oPlugsDue.front();
+    m_oPlugsDue.pop_front();
+}
+
+std::uint32_t CDfuSimMockHandler::nodeConnection() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_ui32NodeConnection;
+}
+
 void CDfuSimMockHandler::onReenumeration(const CReenumeration& a_roNote)
 {
+    if (!a_roNote.m_bComesBack)
+    {
+        {
+            std::lock_guard<std::mutex> oLock(m_oMutex);
+            if (m_oPlugsDue.empty())
+            {
+                m_ui32NodeConnection = a_roNote.m_ui32OldConnection;
+            }
+        }
+        requestUnplug(a_roNote.m_ui32DisconnectDelayMs);
+        return;
+    }
+    // The present node belongs to the connection that ends; the plug is
+    // noted before the bed can make it.
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        if (m_oPlugsDue.empty())
+        {
+            m_ui32NodeConnection = a_roNote.m_ui32OldConnection;
+        }
+        m_oPlugsDue.push_back(a_roNote.m_ui32NewConnection);
+    }
     requestReplug(a_roNote.m_ui8NewAddress, a_roNote.m_ui32DisconnectDelayMs, a_roNote.m_ui32AbsentMs,
                   m_roDevice.descriptors(a_roNote.m_eNewMode));
 }

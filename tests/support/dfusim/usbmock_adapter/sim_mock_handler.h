@@ -4,12 +4,15 @@
 // Puts a simulated DFU device into a umockdev test bed, for tests against
 // the real libusb: the bed's device node answers with the simulator, and
 // each restart of the simulator becomes an unplug and a plug under the new
-// address with the descriptors of the new mode.
+// address with the descriptors of the new mode (only the unplug for a
+// device that leaves for good).
 
 #include "dfusim/sim_device.h"
 #include "usbmock/test_bed.h"
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
 
 namespace NDfuSim
 {
@@ -17,15 +20,16 @@ namespace NDfuSim
 class CDfuSimMockHandler : public NUsbMock::CDeviceHandler
 {
 public:
-    // Restarts leave the device absent for at least MIN_ABSENT_MS, so that
-    // the bed has taken the old node away before the new connection
-    // answers (a handle on the old node would otherwise reach the device
-    // under its new mode); the constructor raises the simulator's absent
-    // time to it. The bed's thread runs late on a loaded machine: the
-    // margin covers that.
+    // The restart the tests were written against: the constructor raises
+    // the simulator's absent time to a_ui32MinAbsentMs, MIN_ABSENT_MS unless
+    // a test of a fast restart asks for less. Once the simulator announces
+    // a restart, requests reach it only under the connection the bed's
+    // present node stands for, so a node that the bed's thread takes away
+    // late (on a loaded machine) never reaches the device under its next
+    // mode. A node the test plugs itself serves any connection.
     static constexpr std::uint32_t MIN_ABSENT_MS = 100;
 
-    explicit CDfuSimMockHandler(CDfuSimDevice& a_roDevice);
+    explicit CDfuSimMockHandler(CDfuSimDevice& a_roDevice, std::uint32_t a_ui32MinAbsentMs = MIN_ABSENT_MS);
     ~CDfuSimMockHandler() override;
 
     // Plugs the simulator in as it is now: its descriptors and bus address.
@@ -36,11 +40,19 @@ public:
     int onSetInterface(std::uint8_t a_ui8Interface, std::uint8_t a_ui8AlternateSetting) override;
     int onSetConfiguration(std::uint8_t a_ui8Configuration) override;
     int onReset() override;
+    void onPlugged() override;
 
 private:
     void onReenumeration(const CReenumeration& a_roNote);
+    std::uint32_t nodeConnection() const;
 
     CDfuSimDevice& m_roDevice;
+    mutable std::mutex m_oMutex;
+    // The simulator's connection behind the bed's present node
+    // (ANY_CONNECTION for a node the test plugged), and those of the
+    // restarts whose plug the bed has still to make, in order.
+    std::uint32_t m_ui32NodeConnection = 0;
+    std::deque<std::uint32_t> m_oPlugsDue;
 };
 
 } // namespace NDfuSim
