@@ -137,13 +137,10 @@ private:
         E_GONE_ABORTS,   // the register could not be read: the search ends
         E_GONE_IS_ABSENT // it has restarted: the pass goes on without it
     };
-    // The search of findDfuDevice and findDfuDeviceSimple. *a_pui16PassesMade
-    // (when given) receives the number of passes made, the one that found
-    // the device included.
+    // The search of findDfuDevice and findDfuDeviceSimple.
     ESearchResult searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol,
                                 bool a_bCorrectState, const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource,
-                                quint16 a_ui16Passes, quint16 a_ui16PauseMs, EGoneDevice a_eGoneDevice = E_GONE_ABORTS,
-                                quint16* a_pui16PassesMade = nullptr);
+                                quint16 a_ui16Passes, quint16 a_ui16PauseMs, EGoneDevice a_eGoneDevice = E_GONE_ABORTS);
     ESearchResult searchPass(const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
                              int a_iAddressSource, EGoneDevice a_eGoneDevice);
     // True when a_roDevice is no longer listed on the bus at its address (a

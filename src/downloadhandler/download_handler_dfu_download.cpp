@@ -333,15 +333,20 @@ void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a
     const ESearchResult eSearch =
         searchDevices(a_poParent, a_roDevice, DFU_PROTOCOL_DFU_MODE, true, QString(), a_piError, E_ADDRESS_REGISTER,
                       RECONNECT_PASSES, RECONNECT_PAUSE_MS, E_GONE_IS_ABSENT);
-    if (eSearch == E_SEARCH_ABORTED)
+    // A device that cannot tell its address, or that is seen neither
+    // running nor back in its boot program, is not known to run its
+    // firmware.
+    const auto failReconnect = [&]()
     {
-        // A device that cannot tell its address is not known to run its
-        // firmware.
         if (*a_piError == 0)
         {
             *a_piError = 1;
         }
         showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
+    };
+    if (eSearch == E_SEARCH_ABORTED)
+    {
+        failReconnect();
         return;
     }
     if (eSearch == E_SEARCH_NOT_FOUND)
@@ -379,11 +384,7 @@ void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a
             break;
         }
     }
-    if (*a_piError == 0)
-    {
-        *a_piError = 1;
-    }
-    showError(a_poProgress, CDownloadHandlerIf::tr("Error occured during reconnect to bootloader."));
+    failReconnect();
 }
 
 CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)

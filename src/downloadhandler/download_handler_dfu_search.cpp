@@ -79,7 +79,7 @@ int CDownloadHandlerDfu::findDfuDeviceSimple(QWidget* a_poParent, const TDeviceI
 CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
     QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
     const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource, quint16 a_ui16Passes, quint16 a_ui16PauseMs,
-    EGoneDevice a_eGoneDevice, quint16* a_pui16PassesMade)
+    EGoneDevice a_eGoneDevice)
 {
     // The expected device may be m_oDeviceInfo itself, which every pass
     // resets.
@@ -90,14 +90,9 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
     showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Connecting to %1").arg(a_oLabel));
 
     quint16 ui16PassesLeft = a_ui16Passes;
-    quint16 ui16PassesMade = 0;
     ESearchResult eResult = E_SEARCH_NOT_FOUND;
     for (;;)
     {
-        if (ui16PassesMade < 0xFFFF)
-        {
-            ++ui16PassesMade;
-        }
         eResult = searchPass(oExpected, a_ui8InterfaceProtocol, a_bCorrectState, a_iAddressSource, a_eGoneDevice);
         if (eResult == E_SEARCH_FOUND)
         {
@@ -118,10 +113,6 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
         {
             break;
         }
-    }
-    if (a_pui16PassesMade != nullptr)
-    {
-        *a_pui16PassesMade = ui16PassesMade;
     }
     return eResult;
 }

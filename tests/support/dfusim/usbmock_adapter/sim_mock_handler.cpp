@@ -9,7 +9,7 @@ namespace NDfuSim
 {
 
 CDfuSimMockHandler::CDfuSimMockHandler(CDfuSimDevice& a_roDevice, std::uint32_t a_ui32MinAbsentMs)
-    : m_roDevice(a_roDevice), m_ui32NodeConnection(ANY_CONNECTION)
+    : m_roDevice(a_roDevice)
 {
     m_roDevice.configure([a_ui32MinAbsentMs](CDfuSimConfig& a_roConfig) {
         a_roConfig.m_ui32AbsentMs = std::max(a_roConfig.m_ui32AbsentMs, a_ui32MinAbsentMs);
@@ -46,9 +46,7 @@ NUsbMock::CTransferResult CDfuSimMockHandler::controlTransfer(const NUsbMock::CS
     oSetup.m_ui16Value = a_roSetup.m_ui16Value;
     oSetup.m_ui16Index = a_roSetup.m_ui16Index;
     oSetup.m_ui16Length = a_roSetup.m_ui16Length;
-    CSelection oSelection;
-    oSelection.m_ui32Connection = nodeConnection();
-    const int iResult = m_roDevice.controlTransfer(oSetup, a_pui8Data, oSelection);
+    const int iResult = m_roDevice.controlTransfer(oSetup, a_pui8Data, nodeSelection());
     if (iResult >= 0)
     {
         return NUsbMock::CTransferResult::ok(static_cast<std::uint32_t>(iResult));
@@ -76,9 +74,7 @@ int CDfuSimMockHandler::onSetConfiguration(std::uint8_t a_ui8Configuration)
     CControlSetup oSetup;
     oSetup.m_ui8Request = E_STD_SET_CONFIGURATION;
     oSetup.m_ui16Value = a_ui8Configuration;
-    CSelection oSelection;
-    oSelection.m_ui32Connection = nodeConnection();
-    const int iResult = m_roDevice.controlTransfer(oSetup, nullptr, oSelection);
+    const int iResult = m_roDevice.controlTransfer(oSetup, nullptr, nodeSelection());
     return iResult == LIBUSB_ERROR_NO_DEVICE ? ENODEV : (iResult < 0 ? EINVAL : 0);
 }
 
@@ -114,21 +110,16 @@ std::uint32_t CDfuSimMockHandler::nodeConnection() const
     return m_ui32NodeConnection;
 }
 
+CSelection CDfuSimMockHandler::nodeSelection() const
+{
+    CSelection oSelection;
+    oSelection.m_ui32Connection = nodeConnection();
+    return oSelection;
+}
+
 void CDfuSimMockHandler::onReenumeration(const CReenumeration& a_roNote)
 {
-    if (!a_roNote.m_bComesBack)
-    {
-        {
-            std::lock_guard<std::mutex> oLock(m_oMutex);
-            if (m_oPlugsDue.empty())
-            {
-                m_ui32NodeConnection = a_roNote.m_ui32OldConnection;
-            }
-        }
-        requestUnplug(a_roNote.m_ui32DisconnectDelayMs);
-        return;
-    }
-    // The present node belongs to the connection that ends; the plug is
+    // The present node belongs to the connection that ends; a plug is
     // noted before the bed can make it.
     {
         std::lock_guard<std::mutex> oLock(m_oMutex);
@@ -136,7 +127,15 @@ void CDfuSimMockHandler::onReenumeration(const CReenumeration& a_roNote)
         {
             m_ui32NodeConnection = a_roNote.m_ui32OldConnection;
         }
-        m_oPlugsDue.push_back(a_roNote.m_ui32NewConnection);
+        if (a_roNote.m_bComesBack)
+        {
+            m_oPlugsDue.push_back(a_roNote.m_ui32NewConnection);
+        }
+    }
+    if (!a_roNote.m_bComesBack)
+    {
+        requestUnplug(a_roNote.m_ui32DisconnectDelayMs);
+        return;
     }
     requestReplug(a_roNote.m_ui8NewAddress, a_roNote.m_ui32DisconnectDelayMs, a_roNote.m_ui32AbsentMs,
                   m_roDevice.descriptors(a_roNote.m_eNewMode));

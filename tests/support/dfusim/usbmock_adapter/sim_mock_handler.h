@@ -45,13 +45,14 @@ public:
 private:
     void onReenumeration(const CReenumeration& a_roNote);
     std::uint32_t nodeConnection() const;
+    CSelection nodeSelection() const;
 
     CDfuSimDevice& m_roDevice;
     mutable std::mutex m_oMutex;
     // The simulator's connection behind the bed's present node
     // (ANY_CONNECTION for a node the test plugged), and those of the
     // restarts whose plug the bed has still to make, in order.
-    std::uint32_t m_ui32NodeConnection = 0;
+    std::uint32_t m_ui32NodeConnection = ANY_CONNECTION;
     std::deque<std::uint32_t> m_oPlugsDue;
 };
 
