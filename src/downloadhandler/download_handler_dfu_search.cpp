@@ -169,7 +169,8 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDevice
                     // errs on its way out or just after it came back is
                     // asked again.
                     const bool bLeft = hasLeftTheBus(roDevice);
-                    qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device left the bus" << bLeft;
+                    qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device"
+                             << (bLeft ? "left the bus" : "asked again");
                     (void)roDevice.close();
                     bUndecided = bUndecided || !bLeft;
                     continue;

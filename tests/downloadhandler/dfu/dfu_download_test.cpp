@@ -567,6 +567,12 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
         EXPECT_TRUE(std::any_of(oRecords.begin(), oRecords.end(), [](const NDfuSim::CRequestRecord& a_roRecord)
                                 { return a_roRecord.m_iResult == LIBUSB_ERROR_IO; }));
     }
+    if (roCase.m_bFirstAddressReadBackStalls)
+    {
+        EXPECT_TRUE(std::any_of(itAsked, oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                { return a_roRecord.m_ui32Connection > itAsked->m_ui32Connection &&
+                                         a_roRecord.m_bFault && a_roRecord.m_iResult == LIBUSB_ERROR_PIPE; }));
+    }
     if (bFlashed)
     {
         EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
