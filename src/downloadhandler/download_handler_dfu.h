@@ -128,25 +128,31 @@ private:
     {
         E_SEARCH_FOUND,
         E_SEARCH_NOT_FOUND,
-        E_SEARCH_ABORTED // a device-address register could not be read
+        E_SEARCH_ABORTED,  // a device-address register could not be read
+        E_SEARCH_UNDECIDED // a pass only: a device still on the bus did not tell its address
     };
-    // What a search does with a device that leaves the bus while its
-    // address register is read.
-    enum EGoneDevice
+    // What a search does with a device whose address register cannot be
+    // read.
+    enum EUnreadAddress
     {
-        E_GONE_ABORTS,   // the register could not be read: the search ends
-        E_GONE_IS_ABSENT // it has restarted: the pass goes on without it
+        E_UNREAD_ABORTS,  // the search ends at once
+        // A device that has left the bus is absent; one still there is asked
+        // again in the next pass, and only a search whose passes are used up
+        // so ends aborted.
+        E_UNREAD_ASKED_AGAIN
     };
     // The search of findDfuDevice and findDfuDeviceSimple.
     ESearchResult searchDevices(QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol,
                                 bool a_bCorrectState, const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource,
-                                quint16 a_ui16Passes, quint16 a_ui16PauseMs, EGoneDevice a_eGoneDevice = E_GONE_ABORTS);
+                                quint16 a_ui16Passes, quint16 a_ui16PauseMs,
+                                EUnreadAddress a_eUnreadAddress = E_UNREAD_ABORTS);
     ESearchResult searchPass(const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
-                             int a_iAddressSource, EGoneDevice a_eGoneDevice);
-    // True when a_roDevice is no longer listed on the bus at its address (a
-    // fresh listing, not the answer of a request). A device that errs but
-    // is still listed has not left, nor has one whose bus cannot be listed.
-    static bool hasLeftTheBus(const qx_usb::dfu::DfuDevice& a_roDevice);
+                             int a_iAddressSource, EUnreadAddress a_eUnreadAddress);
+    // Whether a device whose request just failed has left the bus: it
+    // answers "no device", or a fresh listing no longer holds it at its
+    // address. Any other error of a device that is still listed (or whose
+    // bus cannot be listed) is passing trouble.
+    static bool hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice);
     // The steps of connectBootloader for a device listed on a serial port.
     int commandRunningDevice(QWidget* a_poParent, const QString& a_oDeviceName, const TDeviceInfo& a_roDevice);
     // The countdown of the reset delay; 0, or 2 when canceled.
@@ -179,14 +185,15 @@ private:
         E_CHECK_DEVICE_GONE // the device left the bus during the check
     };
     // Session and bootloader status of the boot program in m_poDfuDevice.
-    // Failing requests of a device that is still listed are asked again
-    // until the deadline.
+    // Failing requests of a device that has not left the bus are asked
+    // again until the deadline; a bootloader status once read is the
+    // verdict.
     ECheckResult checkFirmware(QProgressDialog* a_poProgress);
     enum ESighting
     {
         E_SEEN_RUNNING,         // in run-time mode, by its stamp in string descriptor 20
         E_SEEN_IN_BOOT_PROGRAM, // in DFU mode, by its device-address register (m_poDfuDevice)
-        E_NOT_SEEN              // nowhere within the window, canceled, or an address not read
+        E_NOT_SEEN              // nowhere within the window, or canceled
     };
     // Looks for a device that left during the check, pass after pass, in a
     // wait dialog with Cancel, until it is seen or the window has passed.

@@ -332,7 +332,7 @@ void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a
 {
     const ESearchResult eSearch =
         searchDevices(a_poParent, a_roDevice, DFU_PROTOCOL_DFU_MODE, true, QString(), a_piError, E_ADDRESS_REGISTER,
-                      RECONNECT_PASSES, RECONNECT_PAUSE_MS, E_GONE_IS_ABSENT);
+                      RECONNECT_PASSES, RECONNECT_PAUSE_MS, E_UNREAD_ASKED_AGAIN);
     // A device that cannot tell its address, or that is seen neither
     // running nor back in its boot program, is not known to run its
     // firmware.
@@ -392,6 +392,7 @@ CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDi
     const std::uint64_t ui64Deadline = NPlatform::tickMs() + FIRMWARE_CHECK_MS;
     using qx_usb::dfu_cic::BootloaderStatus;
     const quint16 ui16Unknown = static_cast<quint16>(BootloaderStatus::Unknown);
+    const quint16 ui16OtherError = static_cast<quint16>(BootloaderStatus::OtherError);
     quint16 ui16Status = ui16Unknown;
     bool bSession = false;
     for (;;)
@@ -407,15 +408,22 @@ CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDi
             iResult = m_poDfuDevice->readBootloaderStatus();
             ui16Status = m_poDfuDevice->getBootloaderStatus();
         }
-        // A device on its way out answers with errors for a while before
-        // the host sees it go, and a failed read says nothing about the
-        // firmware: only a verdict or the deadline ends the check of a
-        // device that is still there.
+        // Register 4 once read is the verdict, also when the processing
+        // status after it fails: a refresh that could not select register 4
+        // leaves OtherError, one that could not read it leaves Unknown.
+        if (ui16Status != ui16Unknown && (iResult >= 0 || ui16Status != ui16OtherError))
+        {
+            break;
+        }
+        // A device on its way out, or just back, answers with errors for a
+        // while, and a failed read says nothing about the firmware: only a
+        // verdict or the deadline ends the check of a device that is still
+        // there.
         if (iResult < 0 && hasLeftTheBus(*m_poDfuDevice))
         {
             return E_CHECK_DEVICE_GONE;
         }
-        if ((iResult >= 0 && ui16Status != ui16Unknown) || NPlatform::tickMs() >= ui64Deadline)
+        if (NPlatform::tickMs() >= ui64Deadline)
         {
             break;
         }

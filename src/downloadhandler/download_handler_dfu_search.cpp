@@ -10,6 +10,7 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/usb_interface_fab_dfu.h"
 #include "usb/libusb/usb_interface_fab_std.h"
+#include "usb/usb_error.h"
 #include "utilities/os_wrapper.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ int CDownloadHandlerDfu::findDfuDeviceSimple(QWidget* a_poParent, const TDeviceI
 CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
     QWidget* a_poParent, const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
     const QString& a_oLabel, int* a_piStopFlag, int a_iAddressSource, quint16 a_ui16Passes, quint16 a_ui16PauseMs,
-    EGoneDevice a_eGoneDevice)
+    EUnreadAddress a_eUnreadAddress)
 {
     // The expected device may be m_oDeviceInfo itself, which every pass
     // resets.
@@ -93,7 +94,7 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
     ESearchResult eResult = E_SEARCH_NOT_FOUND;
     for (;;)
     {
-        eResult = searchPass(oExpected, a_ui8InterfaceProtocol, a_bCorrectState, a_iAddressSource, a_eGoneDevice);
+        eResult = searchPass(oExpected, a_ui8InterfaceProtocol, a_bCorrectState, a_iAddressSource, a_eUnreadAddress);
         if (eResult == E_SEARCH_FOUND)
         {
             oProgress.close();
@@ -114,13 +115,15 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
             break;
         }
     }
-    return eResult;
+    // The search's time is used up and the device never told its address:
+    // that ends the search as an unreadable register always has.
+    return eResult == E_SEARCH_UNDECIDED ? E_SEARCH_ABORTED : eResult;
 }
 
 CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDeviceInfo& a_roExpected,
                                                                    quint8 a_ui8InterfaceProtocol,
                                                                    bool a_bCorrectState, int a_iAddressSource,
-                                                                   EGoneDevice a_eGoneDevice)
+                                                                   EUnreadAddress a_eUnreadAddress)
 {
     m_poDfuDevice = nullptr;
     m_oDeviceInfo = TDeviceInfo();
@@ -135,6 +138,7 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDevice
     qx_usb::dfu::findDfuDevices(m_oUsbFilter, m_oDfuDeviceList);
 
     const bool bScan = isScanPort(a_roExpected);
+    bool bUndecided = false;
     for (qx_usb::dfu::DfuDevice& roDevice : m_oDfuDeviceList)
     {
         if (roDevice.getInterfaceProtocol() != a_ui8InterfaceProtocol)
@@ -155,16 +159,21 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDevice
                 iAddress = roDevice.getDeviceAddress();
                 if (iAddress < 0)
                 {
-                    // A device that restarts may still be listed by the scan
-                    // that saw it go: it is not the one that stays.
-                    if (a_eGoneDevice == E_GONE_IS_ABSENT && hasLeftTheBus(roDevice))
-                    {
-                        qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device left the bus";
-                        (void)roDevice.close();
-                        continue;
-                    }
                     qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device address register not read" << iAddress;
-                    return E_SEARCH_ABORTED;
+                    if (a_eUnreadAddress == E_UNREAD_ABORTS)
+                    {
+                        return E_SEARCH_ABORTED;
+                    }
+                    // A device that restarts may still be listed by the scan
+                    // that saw it go: it is not the one that stays. One that
+                    // errs on its way out or just after it came back is
+                    // asked again.
+                    const bool bLeft = hasLeftTheBus(roDevice);
+                    qDebug() << "CDownloadHandlerDfu::findDfuDevice(.. ) device"
+                             << (bLeft ? "left the bus" : "asked again");
+                    (void)roDevice.close();
+                    bUndecided = bUndecided || !bLeft;
+                    continue;
                 }
             }
         }
@@ -197,14 +206,26 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDevice
                  << roDevice.device->getBusAddress();
         return E_SEARCH_FOUND;
     }
-    return E_SEARCH_NOT_FOUND;
+    return bUndecided ? E_SEARCH_UNDECIDED : E_SEARCH_NOT_FOUND;
 }
 
-bool CDownloadHandlerDfu::hasLeftTheBus(const qx_usb::dfu::DfuDevice& a_roDevice)
+bool CDownloadHandlerDfu::hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice)
 {
-    // A leaving device often answers with an I/O error, a stall or a
-    // time-out before its handle says "no device", and one that only errs
-    // for a moment says "no device" never: the host's own listing tells.
+    // "No device" is final, also while the listing still holds the device:
+    // the kernel lets go of it before the listing is updated. The register
+    // requests fold their errors into -1; a plain status request keeps the
+    // USB stack's own code. A leaving device often answers with I/O errors,
+    // stalls or time-outs before it says "no device", and one that only errs
+    // for a moment says it never: for those the host's listing tells.
+    const int iStatus = a_roDevice.getCicStatus();
+    if (iStatus >= 0)
+    {
+        return false;
+    }
+    if (iStatus == qx_usb::UsbErrorNoDevice)
+    {
+        return true;
+    }
     return !a_roDevice.device.isNull() && a_roDevice.device->isListedOnBus() == 0;
 }
 
@@ -218,22 +239,19 @@ CDownloadHandlerDfu::ESighting CDownloadHandlerDfu::awaitSighting(QWidget* a_poP
     for (;;)
     {
         // The pass of findDfuDeviceSimple, as the reconnect makes it first.
-        if (searchPass(oExpected, DFU_PROTOCOL_RUNTIME, false, E_ADDRESS_DESCRIPTOR, E_GONE_ABORTS) ==
+        if (searchPass(oExpected, DFU_PROTOCOL_RUNTIME, false, E_ADDRESS_DESCRIPTOR, E_UNREAD_ABORTS) ==
             E_SEARCH_FOUND)
         {
             oProgress.close();
             return E_SEEN_RUNNING;
         }
-        const ESearchResult eBoot =
-            searchPass(oExpected, DFU_PROTOCOL_DFU_MODE, true, E_ADDRESS_REGISTER, E_GONE_IS_ABSENT);
-        if (eBoot == E_SEARCH_FOUND)
+        // A boot program just back may err on its first requests: it is
+        // asked again in the next pass, within the window.
+        if (searchPass(oExpected, DFU_PROTOCOL_DFU_MODE, true, E_ADDRESS_REGISTER, E_UNREAD_ASKED_AGAIN) ==
+            E_SEARCH_FOUND)
         {
             oProgress.close();
             return E_SEEN_IN_BOOT_PROGRAM;
-        }
-        if (eBoot == E_SEARCH_ABORTED)
-        {
-            return E_NOT_SEEN;
         }
         QCoreApplication::processEvents();
         if (oProgress.wasCanceled())

@@ -394,16 +394,85 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
 // which then gives its verdict. It stays 3 s: beyond the second the handler
 // waits for it to go, with room for a loaded machine to begin the check
 // first (a device gone before the check counts as started, as it should),
-// and well inside the check's 5 s.
+// and well inside the check's 5 s. A device on its way out or just back may
+// err for a while: only "no device" or the host's listing say it has gone.
 struct CLeaveCase
 {
-    const char* m_pcName;
-    NDfuSim::EAfterStart m_eAfterStart;
-    int m_iBootloaderStatus;               // what a boot program back on the bus reports (-1: its check)
-    std::uint32_t m_ui32IoErrorsMs;        // its requests fail with an I/O error this long before it leaves
-    std::uint32_t m_ui32AbsentMs;          // its restart after the start command; 0: the bed's usual one
-    QString m_oFirstMessage;               // empty: flashed
+    const char* m_pcName = nullptr;
+    NDfuSim::EAfterStart m_eAfterStart = NDfuSim::E_AFTER_START_AS_CHECKED;
+    int m_iBootloaderStatus = -1;      // what a boot program back on the bus reports (-1: its check)
+    QString m_oFirstMessage;           // empty: flashed
+    std::uint32_t m_ui32IoErrorsMs = 0; // its requests fail with an I/O error this long before it leaves
+    std::uint32_t m_ui32AbsentMs = 0;   // its restart after the start command; 0: the bed's usual one
+    // Each time it leaves, the host still lists it this long while it
+    // answers "no device".
+    std::uint32_t m_ui32ListedAfterMs = 0;
+    // It leaves already in the first search after the start command,
+    // between the scan's open and the address read, and gives no verdict.
+    bool m_bLeavesInTheFirstSearch = false;
+    // Back in its boot program, its first address-register read stalls.
+    bool m_bFirstAddressReadBackStalls = false;
+    // Seen running within this time after it left (0: not timed).
+    std::uint64_t m_ui64SeenWithinMs = 0;
+
+    CLeaveCase& message(const QString& a_roMessage)
+    {
+        m_oFirstMessage = a_roMessage;
+        return *this;
+    }
+    CLeaveCase& ioErrors(std::uint32_t a_ui32Ms)
+    {
+        m_ui32IoErrorsMs = a_ui32Ms;
+        return *this;
+    }
+    CLeaveCase& absent(std::uint32_t a_ui32Ms)
+    {
+        m_ui32AbsentMs = a_ui32Ms;
+        return *this;
+    }
+    CLeaveCase& listedAfterLeaving(std::uint32_t a_ui32Ms)
+    {
+        m_ui32ListedAfterMs = a_ui32Ms;
+        return *this;
+    }
+    CLeaveCase& leavesInTheFirstSearch()
+    {
+        m_bLeavesInTheFirstSearch = true;
+        return *this;
+    }
+    CLeaveCase& firstAddressReadBackStalls()
+    {
+        m_bFirstAddressReadBackStalls = true;
+        return *this;
+    }
+    CLeaveCase& seenWithin(std::uint64_t a_ui64Ms)
+    {
+        m_ui64SeenWithinMs = a_ui64Ms;
+        return *this;
+    }
 };
+
+CLeaveCase leaving(const char* a_pcName, NDfuSim::EAfterStart a_eAfterStart, int a_iBootloaderStatus = -1)
+{
+    CLeaveCase oCase;
+    oCase.m_pcName = a_pcName;
+    oCase.m_eAfterStart = a_eAfterStart;
+    oCase.m_iBootloaderStatus = a_iBootloaderStatus;
+    return oCase;
+}
+
+// The handler looks for a device that left every 20 ms; a hundred polls are
+// more than a pass takes on a loaded sanitizer build, and well inside the
+// 5 s it is looked for.
+constexpr std::uint64_t SIGHTING_POLL_MS = 20;
+constexpr std::uint64_t FAST_SIGHTING_MS = 100 * SIGHTING_POLL_MS;
+
+bool isStampReadWhileRunning(const NDfuSim::CRequestRecord& a_roRecord)
+{
+    return a_roRecord.m_eMode == NDfuSim::E_MODE_FIRMWARE && a_roRecord.m_iResult > 0 &&
+           a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
+           a_roRecord.m_ui16Value == (0x0300 | NDfuSim::STRING_ADDRESS_STAMP);
+}
 
 class BootProgramThatLeavesWithoutAVerdict : public Download, public ::testing::WithParamInterface<CLeaveCase>
 {
@@ -425,6 +494,13 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
                                                 a_roConfig.m_eAfterStart = roCase.m_eAfterStart;
                                                 a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus;
                                                 a_roConfig.m_ui32IoErrorsBeforeLeavingMs = roCase.m_ui32IoErrorsMs;
+                                                a_roConfig.m_ui32ListedAfterLeavingMs = roCase.m_ui32ListedAfterMs;
+                                                if (roCase.m_bLeavesInTheFirstSearch)
+                                                {
+                                                    // At once on its cue.
+                                                    a_roConfig.m_bStartLeavesOnCue = true;
+                                                    a_roConfig.m_iStartLingerMs = 0;
+                                                }
                                                 if (roCase.m_ui32AbsentMs != 0)
                                                 {
                                                     // Only that restart is fast.
@@ -434,6 +510,21 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
                                                         static_cast<int>(roCase.m_ui32AbsentMs);
                                                 }
                                             });
+    if (roCase.m_bLeavesInTheFirstSearch)
+    {
+        // The search corrects the state of a device it has opened (a status
+        // request on the firmware's alternate setting) before it reads the
+        // address register.
+        const int iFirmwareSetting = roSim.config().m_bCicFirst ? 1 : 0;
+        roSim.addFault(NDfuSim::CFault::on(NDfuSim::E_DFU_GETSTATUS, NDfuSim::E_FAULT_LEAVE)
+                           .alternateSetting(iFirmwareSetting)
+                           .afterStartCommand());
+    }
+    if (roCase.m_bFirstAddressReadBackStalls)
+    {
+        roSim.addFault(
+            NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL).backFromStart());
+    }
     const bool bFlashed = roCase.m_oFirstMessage.isEmpty();
     driver().thenClick(QMessageBox::Ok);
     if (!bFlashed)
@@ -443,32 +534,64 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
     EXPECT_EQ(send(oFile), bFlashed);
 
     const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
-    // The check had begun: the verdict was asked for and was not known.
-    const auto itUnknown = std::find_if(oRecords.begin(), oRecords.end(),
-                                        [](const NDfuSim::CRequestRecord& a_roRecord)
-                                        {
-                                            return a_roRecord.m_eMode == NDfuSim::E_MODE_BOOT &&
-                                                   a_roRecord.m_ui8Request == NDfuSim::E_DFU_UPLOAD &&
-                                                   a_roRecord.m_oIn == std::vector<std::uint8_t>{0xFF, 0xFF};
-                                        });
-    EXPECT_NE(itUnknown, oRecords.end());
+    // Where the boot program was last asked before it left.
+    auto itAsked = oRecords.end();
+    if (roCase.m_bLeavesInTheFirstSearch)
+    {
+        // Its cue came from a device the search had opened, and the next
+        // request there found it gone.
+        const auto itCue = std::find_if(oRecords.begin(), oRecords.end(),
+                                        [](const NDfuSim::CRequestRecord& a_roRecord) { return a_roRecord.m_bFault; });
+        ASSERT_NE(itCue, oRecords.end());
+        const auto itNext = std::find_if(itCue + 1, oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                         { return a_roRecord.m_ui32Connection == itCue->m_ui32Connection; });
+        ASSERT_NE(itNext, oRecords.end());
+        EXPECT_EQ(itNext->m_iResult, LIBUSB_ERROR_NO_DEVICE);
+        itAsked = itCue;
+    }
+    else
+    {
+        // The check had begun: the verdict was asked for and was not known.
+        const auto itUnknown = std::find_if(oRecords.begin(), oRecords.end(),
+                                            [](const NDfuSim::CRequestRecord& a_roRecord)
+                                            {
+                                                return a_roRecord.m_eMode == NDfuSim::E_MODE_BOOT &&
+                                                       a_roRecord.m_ui8Request == NDfuSim::E_DFU_UPLOAD &&
+                                                       a_roRecord.m_oIn == std::vector<std::uint8_t>{0xFF, 0xFF};
+                                            });
+        ASSERT_NE(itUnknown, oRecords.end());
+        itAsked = itUnknown;
+    }
     if (roCase.m_ui32IoErrorsMs != 0)
     {
         EXPECT_TRUE(std::any_of(oRecords.begin(), oRecords.end(), [](const NDfuSim::CRequestRecord& a_roRecord)
                                 { return a_roRecord.m_iResult == LIBUSB_ERROR_IO; }));
     }
+    if (roCase.m_bFirstAddressReadBackStalls)
+    {
+        EXPECT_TRUE(std::any_of(itAsked, oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                { return a_roRecord.m_ui32Connection > itAsked->m_ui32Connection &&
+                                         a_roRecord.m_bFault && a_roRecord.m_iResult == LIBUSB_ERROR_PIPE; }));
+    }
     if (bFlashed)
     {
         EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
         EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
-        // Seen running: its stamp read from the firmware.
-        EXPECT_TRUE(std::any_of(itUnknown, oRecords.end(),
-                                [](const NDfuSim::CRequestRecord& a_roRecord)
-                                {
-                                    return a_roRecord.m_eMode == NDfuSim::E_MODE_FIRMWARE && a_roRecord.m_iResult > 0 &&
-                                           a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
-                                           a_roRecord.m_ui16Value == (0x0300 | NDfuSim::STRING_ADDRESS_STAMP);
-                                }));
+        if (!roCase.m_bLeavesInTheFirstSearch)
+        {
+            // Seen running: its stamp read from the firmware.
+            const auto itSeen = std::find_if(itAsked, oRecords.end(), isStampReadWhileRunning);
+            ASSERT_NE(itSeen, oRecords.end());
+            if (roCase.m_ui64SeenWithinMs != 0)
+            {
+                // From the first request that found it gone.
+                const auto itGone = std::find_if(itAsked, itSeen, [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                                 { return a_roRecord.m_ui32Connection == itAsked->m_ui32Connection &&
+                                                          a_roRecord.m_iResult == LIBUSB_ERROR_NO_DEVICE; });
+                ASSERT_NE(itGone, itSeen);
+                EXPECT_LT(itSeen->m_ui64TimeMs - itGone->m_ui64TimeMs, roCase.m_ui64SeenWithinMs);
+            }
+        }
     }
     else
     {
@@ -481,23 +604,41 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
 INSTANTIATE_TEST_SUITE_P(
     Restarts, BootProgramThatLeavesWithoutAVerdict,
     ::testing::Values(
-        CLeaveCase{"IntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED, -1, 0, 0, QString()},
-        CLeaveCase{"NeverAgain", NDfuSim::E_AFTER_START_GONE, -1, 0, 0,
-                   QStringLiteral("Error occured during reconnect to bootloader.")},
-        CLeaveCase{"IntoItsBootProgramThatFindsTheFirmwareCorrupted", NDfuSim::E_AFTER_START_BOOT,
-                   NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED, 0, 0,
-                   QStringLiteral("Firmware check failed.Firmware corrupted.")},
-        CLeaveCase{"AfterIoErrorsIntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED, -1, 50, 0, QString()},
-        CLeaveCase{"IntoItsFirmwareAtOnce", NDfuSim::E_AFTER_START_AS_CHECKED, -1, 0, 10, QString()}),
+        leaving("IntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED),
+        leaving("NeverAgain", NDfuSim::E_AFTER_START_GONE)
+            .message(QStringLiteral("Error occured during reconnect to bootloader.")),
+        leaving("IntoItsBootProgramThatFindsTheFirmwareCorrupted", NDfuSim::E_AFTER_START_BOOT,
+                NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED)
+            .message(QStringLiteral("Firmware check failed.Firmware corrupted.")),
+        // Errors for half its linger: the check is still asking when they
+        // begin.
+        leaving("AfterIoErrorsIntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED).ioErrors(1500),
+        leaving("IntoItsFirmwareAtOnce", NDfuSim::E_AFTER_START_AS_CHECKED).absent(10),
+        leaving("BackRunningWithin20Ms", NDfuSim::E_AFTER_START_AS_CHECKED).absent(20).seenWithin(FAST_SIGHTING_MS),
+        leaving("StillListedForAMomentEachTimeIntoItsFirmware", NDfuSim::E_AFTER_START_AS_CHECKED)
+            .listedAfterLeaving(100),
+        leaving("InTheFirstSearchStillListedForAMoment", NDfuSim::E_AFTER_START_AS_CHECKED)
+            .listedAfterLeaving(100)
+            .leavesInTheFirstSearch(),
+        leaving("IntoItsBootProgramThatStallsItsFirstAddressRead", NDfuSim::E_AFTER_START_BOOT,
+                NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED)
+            .firstAddressReadBackStalls()
+            .message(QStringLiteral("Firmware check failed.Firmware corrupted."))),
     [](const ::testing::TestParamInfo<CLeaveCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 // A boot program that takes the start command but stays: its verdict, or a
-// search that cannot read its address, ends the flash as failed.
+// search that cannot read its address, ends the flash as failed. One that
+// errs for a moment is asked again.
 struct CStayCase
 {
     const char* m_pcName;
-    bool m_bStallAddressRegister;
+    // Its address register stalls after the start command this often (0:
+    // every time, -1: never).
+    int m_iAddressStalls;
     QString m_oFirstMessage;
+    // The processing status, read after the verdict, fails once in the
+    // check.
+    bool m_bProcessingStatusFailsOnce = false;
 };
 
 class BootProgramThatStays : public Download, public ::testing::WithParamInterface<CStayCase>
@@ -511,24 +652,44 @@ TEST_P(BootProgramThatStays, IsNoSuccess)
                                             [](NDfuSim::CDfuSimConfig& a_roConfig) {
                                                 a_roConfig.m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
                                             });
-    if (GetParam().m_bStallAddressRegister)
+    if (GetParam().m_iAddressStalls >= 0)
     {
         roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL)
                            .afterStartCommand()
-                           .always());
+                           .times(static_cast<std::uint32_t>(GetParam().m_iAddressStalls)));
+    }
+    if (GetParam().m_bProcessingStatusFailsOnce)
+    {
+        // The start command reads it once itself.
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_PROCESSING_STATUS, NDfuSim::E_FAULT_STALL)
+                           .afterStartCommand()
+                           .skip(1));
     }
     driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
     EXPECT_FALSE(send(oFile));
     EXPECT_EQ(errors(), (QStringList{GetParam().m_oFirstMessage, CLOSING_TEXT}));
     EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
+    if (GetParam().m_bProcessingStatusFailsOnce)
+    {
+        // The verdict read before the failure stands: nothing was asked
+        // again.
+        const std::vector<std::string> oLog = operationLog(roSim);
+        const auto itFailed = std::find(oLog.begin(), oLog.end(), "read 5 failed");
+        ASSERT_NE(itFailed, oLog.end());
+        EXPECT_EQ(std::find(itFailed, oLog.end(), "read 4"), oLog.end());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, BootProgramThatStays,
-    ::testing::Values(CStayCase{"Reports", false, QStringLiteral("Firmware check failed.Firmware corrupted.")},
-                      CStayCase{"StallsItsAddressRegister", true,
-                                QStringLiteral("Error occured during reconnect to bootloader.")}),
+    ::testing::Values(CStayCase{"Reports", -1, QStringLiteral("Firmware check failed.Firmware corrupted.")},
+                      CStayCase{"StallsItsAddressRegister", 0,
+                                QStringLiteral("Error occured during reconnect to bootloader.")},
+                      CStayCase{"StallsItsAddressRegisterOnce", 1,
+                                QStringLiteral("Firmware check failed.Firmware corrupted.")},
+                      CStayCase{"ReportsWhileItsProcessingStatusFailsOnce", -1,
+                                QStringLiteral("Firmware check failed.Firmware corrupted."), true}),
     [](const ::testing::TestParamInfo<CStayCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 } // namespace

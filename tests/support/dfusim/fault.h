@@ -27,7 +27,10 @@ enum EFaultAction
     // busy for m_ui32BusyMs.
     E_FAULT_POLL_TIMEOUT,
     // The device is gone from this request on (until plugIn).
-    E_FAULT_UNPLUG
+    E_FAULT_UNPLUG,
+    // Handled as usual; a boot program that holds back its restart after
+    // the start command (CDfuSimConfig::m_bStartLeavesOnCue) begins it now.
+    E_FAULT_LEAVE
 };
 
 // One injected fault: which requests it hits and what it does to them.
@@ -46,6 +49,9 @@ struct CFault
     // Armed only once the boot program has taken the start command on the
     // present connection (a boot program that stayed and went wrong).
     bool m_bAfterStartCommand = false;
+    // Armed only on a connection that the restart after a start command
+    // brought up (a boot program just back).
+    bool m_bBackFromStart = false;
     std::uint32_t m_ui32Skip = 0;  // matching requests let through first
     std::uint32_t m_ui32Count = 1; // how many it hits; 0: all that follow
 
@@ -80,6 +86,16 @@ struct CFault
     CFault& afterStartCommand()
     {
         m_bAfterStartCommand = true;
+        return *this;
+    }
+    CFault& backFromStart()
+    {
+        m_bBackFromStart = true;
+        return *this;
+    }
+    CFault& alternateSetting(int a_iAlternateSetting)
+    {
+        m_iAlternateSetting = a_iAlternateSetting;
         return *this;
     }
     CFault& skip(std::uint32_t a_ui32Count)

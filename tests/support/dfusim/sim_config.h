@@ -174,6 +174,15 @@ struct CDfuSimConfig
     // with LIBUSB_ERROR_IO: a link that breaks down before the host sees the
     // device go.
     std::uint32_t m_ui32IoErrorsBeforeLeavingMs = 0;
+    // For this long after the disconnect of a restart the host still lists
+    // the device under its old address, and every request there fails with
+    // LIBUSB_ERROR_NO_DEVICE: the kernel lets go of a device before its
+    // listing is updated.
+    std::uint32_t m_ui32ListedAfterLeavingMs = 0;
+    // After the start command the boot program holds its restart back until
+    // a request hits an E_FAULT_LEAVE fault; its linger counts from there.
+    // Places the leave between two given requests of the tool.
+    bool m_bStartLeavesOnCue = false;
 
     // Time source in milliseconds and sleep; empty: the steady clock and a
     // real sleep. A test may drive time by hand.

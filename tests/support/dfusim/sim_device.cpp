@@ -100,7 +100,8 @@ void CDfuSimDevice::advance(std::uint64_t a_ui64Now)
             m_oRestart.m_bActive = false;
             if (m_eLink == E_LINK_RESTARTING)
             {
-                connect(m_oRestart.m_eMode, m_oRestart.m_ui8Address, a_ui64Now);
+                connect(m_oRestart.m_eMode, m_oRestart.m_ui8Address, a_ui64Now,
+                        m_oRestart.m_eCause == E_CAUSE_START_FIRMWARE);
             }
         }
     }
@@ -120,7 +121,7 @@ void CDfuSimDevice::advance(std::uint64_t a_ui64Now)
     settle(a_ui64Now);
 }
 
-void CDfuSimDevice::connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint64_t a_ui64Now)
+void CDfuSimDevice::connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint64_t a_ui64Now, bool a_bBackFromStart)
 {
     m_eLink = E_LINK_PRESENT;
     m_eMode = a_eMode;
@@ -141,6 +142,8 @@ void CDfuSimDevice::connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint6
     m_oUnlockHeader.clear();
     m_bStartFirmwarePending = false;
     m_bStartCommandTaken = false;
+    m_bStartRestartHeld = false;
+    m_bBackFromStart = a_bBackFromStart;
     m_ui64BootStartMs = a_ui64Now;
     m_oEvents.push_back("connect " + modeName(a_eMode) + " " + std::to_string(a_ui8Address));
 }
@@ -175,12 +178,14 @@ void CDfuSimDevice::scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode,
     oNote.m_ui32DisconnectDelayMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartLingerMs >= 0
                                         ? static_cast<std::uint32_t>(m_oConfig.m_iStartLingerMs)
                                         : m_oConfig.m_ui32DisconnectDelayMs;
+    oNote.m_ui32ListedAfterMs = m_oConfig.m_ui32ListedAfterLeavingMs;
     oNote.m_ui32AbsentMs = a_eCause == E_CAUSE_START_FIRMWARE && m_oConfig.m_iStartAbsentMs >= 0
                                ? static_cast<std::uint32_t>(m_oConfig.m_iStartAbsentMs)
                                : m_oConfig.m_ui32AbsentMs;
     oNote.m_bComesBack = a_bComesBack;
 
     m_oRestart.m_bActive = true;
+    m_oRestart.m_eCause = a_eCause;
     m_oRestart.m_bComesBack = a_bComesBack;
     m_oRestart.m_bDisconnected = false;
     m_oRestart.m_ui64DisconnectAt = a_ui64Now + oNote.m_ui32DisconnectDelayMs;
@@ -300,6 +305,11 @@ int CDfuSimDevice::controlTransfer(const CControlSetup& a_roSetup, std::uint8_t*
                 const CFault* poFault = matchFault(a_roSetup, a_pui8Data, ui8Alternate);
                 oRecord.m_bFault = poFault != nullptr;
                 iResult = dispatch(a_roSetup, a_pui8Data, ui8Alternate, ui64Now, poFault);
+                if (poFault != nullptr && poFault->m_eAction == E_FAULT_LEAVE && m_bStartRestartHeld)
+                {
+                    m_bStartRestartHeld = false;
+                    startFirmware(E_CAUSE_START_FIRMWARE, ui64Now);
+                }
             }
         }
         else if (a_roSelection.m_ui32Connection != ANY_CONNECTION)
@@ -436,7 +446,7 @@ const CFault* CDfuSimDevice::matchFault(const CControlSetup& a_roSetup, const st
         {
             continue;
         }
-        if (roFault.m_bAfterStartCommand && !m_bStartCommandTaken)
+        if ((roFault.m_bAfterStartCommand && !m_bStartCommandTaken) || (roFault.m_bBackFromStart && !m_bBackFromStart))
         {
             continue;
         }
@@ -1001,7 +1011,14 @@ void CDfuSimDevice::settle(std::uint64_t a_ui64Now)
     if (m_bStartFirmwarePending)
     {
         m_bStartFirmwarePending = false;
-        startFirmware(E_CAUSE_START_FIRMWARE, m_ui64DueMs);
+        if (m_oConfig.m_bStartLeavesOnCue)
+        {
+            m_bStartRestartHeld = true;
+        }
+        else
+        {
+            startFirmware(E_CAUSE_START_FIRMWARE, m_ui64DueMs);
+        }
     }
 }
 

@@ -72,10 +72,10 @@ enum EReenumerationCause
 };
 
 // A restart of the device that a transport must show: the device leaves
-// the bus m_ui32DisconnectDelayMs after the cause and comes back
-// m_ui32AbsentMs later under m_ui8NewAddress, running m_eNewMode (with the
-// descriptors of descriptors(m_eNewMode)); without m_bComesBack it leaves
-// for good.
+// the bus m_ui32DisconnectDelayMs after the cause (the host lists it there
+// m_ui32ListedAfterMs longer) and comes back m_ui32AbsentMs later under
+// m_ui8NewAddress, running m_eNewMode (with the descriptors of
+// descriptors(m_eNewMode)); without m_bComesBack it leaves for good.
 struct CReenumeration
 {
     EReenumerationCause m_eCause = E_CAUSE_RESET;
@@ -86,6 +86,7 @@ struct CReenumeration
     EMode m_eOldMode = E_MODE_BOOT;
     EMode m_eNewMode = E_MODE_BOOT;
     std::uint32_t m_ui32DisconnectDelayMs = 0;
+    std::uint32_t m_ui32ListedAfterMs = 0;
     std::uint32_t m_ui32AbsentMs = 0;
     bool m_bComesBack = true;
 };
@@ -220,6 +221,7 @@ private:
     struct CPendingRestart
     {
         bool m_bActive = false;
+        EReenumerationCause m_eCause = E_CAUSE_RESET;
         bool m_bDisconnected = false;
         std::uint64_t m_ui64DisconnectAt = 0;
         std::uint64_t m_ui64ConnectAt = 0;
@@ -237,7 +239,7 @@ private:
     std::uint64_t now() const;
     void sleepMs(std::uint32_t a_ui32Ms) const;
     void advance(std::uint64_t a_ui64Now);
-    void connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint64_t a_ui64Now);
+    void connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint64_t a_ui64Now, bool a_bBackFromStart = false);
     void scheduleRestart(EReenumerationCause a_eCause, EMode a_eMode, std::uint64_t a_ui64Now,
                          bool a_bComesBack = true);
     // The link of a restart that is about to disconnect already fails.
@@ -311,6 +313,11 @@ private:
     // The start command was taken on this connection (arms the faults that
     // wait for it).
     bool m_bStartCommandTaken = false;
+    // The restart after the start command waits for its cue
+    // (m_bStartLeavesOnCue).
+    bool m_bStartRestartHeld = false;
+    // This connection began with the restart after a start command.
+    bool m_bBackFromStart = false;
     std::uint64_t m_ui64BootStartMs = 0;
     std::vector<std::uint16_t> m_oStamp;
 

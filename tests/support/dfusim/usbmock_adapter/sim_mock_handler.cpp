@@ -132,12 +132,15 @@ void CDfuSimMockHandler::onReenumeration(const CReenumeration& a_roNote)
             m_oPlugsDue.push_back(a_roNote.m_ui32NewConnection);
         }
     }
+    // The node goes once the host has let go of the listing too; until
+    // then it serves the old connection, which answers "no device".
+    const std::uint32_t ui32UnplugDelayMs = a_roNote.m_ui32DisconnectDelayMs + a_roNote.m_ui32ListedAfterMs;
     if (!a_roNote.m_bComesBack)
     {
-        requestUnplug(a_roNote.m_ui32DisconnectDelayMs);
+        requestUnplug(ui32UnplugDelayMs);
         return;
     }
-    requestReplug(a_roNote.m_ui8NewAddress, a_roNote.m_ui32DisconnectDelayMs, a_roNote.m_ui32AbsentMs,
+    requestReplug(a_roNote.m_ui8NewAddress, ui32UnplugDelayMs, a_roNote.m_ui32AbsentMs,
                   m_roDevice.descriptors(a_roNote.m_eNewMode));
 }
 
