@@ -391,25 +391,30 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
 // After the start command the boot program gives no verdict and then leaves
 // the bus in the middle of the check. Leaving proves nothing: the device
 // must be seen again, running its firmware, or back in its boot program,
-// which then gives its verdict. It stays 3 s: beyond the second the handler
-// waits for it to go, with room for a loaded machine to begin the check
-// first (a device gone before the check counts as started, as it should),
-// and well inside the check's 5 s. A device on its way out or just back may
-// err for a while: only "no device" or the host's listing say it has gone.
+// which then gives its verdict. It holds its restart back until the check
+// has opened its session, however long the machine takes to get there (a
+// device gone before the check counts as started, as it should), and then
+// lingers a moment. A device on its way out or just back may err for a
+// while: only "no device" or the host's listing say it has gone.
+enum ELeaveCue
+{
+    E_CUE_CHECK_SESSION,  // the check reads the session status
+    E_CUE_FIRST_SEARCH    // the first search corrects the state of the device it opened
+};
+
 struct CLeaveCase
 {
     const char* m_pcName = nullptr;
     NDfuSim::EAfterStart m_eAfterStart = NDfuSim::E_AFTER_START_AS_CHECKED;
     int m_iBootloaderStatus = -1;      // what a boot program back on the bus reports (-1: its check)
     QString m_oFirstMessage;           // empty: flashed
+    ELeaveCue m_eCue = E_CUE_CHECK_SESSION;
+    std::uint32_t m_ui32LingerMs = 100; // from its cue to its leave
     std::uint32_t m_ui32IoErrorsMs = 0; // its requests fail with an I/O error this long before it leaves
     std::uint32_t m_ui32AbsentMs = 0;   // its restart after the start command; 0: the bed's usual one
     // Each time it leaves, the host still lists it this long while it
     // answers "no device".
     std::uint32_t m_ui32ListedAfterMs = 0;
-    // It leaves already in the first search after the start command,
-    // between the scan's open and the address read, and gives no verdict.
-    bool m_bLeavesInTheFirstSearch = false;
     // Back in its boot program, its first address-register read stalls.
     bool m_bFirstAddressReadBackStalls = false;
     // Seen running within this time after it left (0: not timed).
@@ -420,9 +425,11 @@ struct CLeaveCase
         m_oFirstMessage = a_roMessage;
         return *this;
     }
+    // At the end of a linger that grows to hold them.
     CLeaveCase& ioErrors(std::uint32_t a_ui32Ms)
     {
         m_ui32IoErrorsMs = a_ui32Ms;
+        m_ui32LingerMs += a_ui32Ms;
         return *this;
     }
     CLeaveCase& absent(std::uint32_t a_ui32Ms)
@@ -435,9 +442,13 @@ struct CLeaveCase
         m_ui32ListedAfterMs = a_ui32Ms;
         return *this;
     }
+    // It leaves at once already in the first search after the start
+    // command, between the scan's open and the address read, and gives no
+    // verdict.
     CLeaveCase& leavesInTheFirstSearch()
     {
-        m_bLeavesInTheFirstSearch = true;
+        m_eCue = E_CUE_FIRST_SEARCH;
+        m_ui32LingerMs = 0;
         return *this;
     }
     CLeaveCase& firstAddressReadBackStalls()
@@ -490,17 +501,13 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
                                             [&](NDfuSim::CDfuSimConfig& a_roConfig)
                                             {
                                                 a_roConfig.m_bUnknownAfterStart = true;
-                                                a_roConfig.m_iStartLingerMs = 3000;
+                                                a_roConfig.m_bStartLeavesOnCue = true;
+                                                a_roConfig.m_iStartLingerMs =
+                                                    static_cast<int>(roCase.m_ui32LingerMs);
                                                 a_roConfig.m_eAfterStart = roCase.m_eAfterStart;
                                                 a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus;
                                                 a_roConfig.m_ui32IoErrorsBeforeLeavingMs = roCase.m_ui32IoErrorsMs;
                                                 a_roConfig.m_ui32ListedAfterLeavingMs = roCase.m_ui32ListedAfterMs;
-                                                if (roCase.m_bLeavesInTheFirstSearch)
-                                                {
-                                                    // At once on its cue.
-                                                    a_roConfig.m_bStartLeavesOnCue = true;
-                                                    a_roConfig.m_iStartLingerMs = 0;
-                                                }
                                                 if (roCase.m_ui32AbsentMs != 0)
                                                 {
                                                     // Only that restart is fast.
@@ -510,7 +517,7 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
                                                         static_cast<int>(roCase.m_ui32AbsentMs);
                                                 }
                                             });
-    if (roCase.m_bLeavesInTheFirstSearch)
+    if (roCase.m_eCue == E_CUE_FIRST_SEARCH)
     {
         // The search corrects the state of a device it has opened (a status
         // request on the firmware's alternate setting) before it reads the
@@ -518,6 +525,12 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
         const int iFirmwareSetting = roSim.config().m_bCicFirst ? 1 : 0;
         roSim.addFault(NDfuSim::CFault::on(NDfuSim::E_DFU_GETSTATUS, NDfuSim::E_FAULT_LEAVE)
                            .alternateSetting(iFirmwareSetting)
+                           .afterStartCommand());
+    }
+    else
+    {
+        // Nothing else reads the session status after the start command.
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
                            .afterStartCommand());
     }
     if (roCase.m_bFirstAddressReadBackStalls)
@@ -534,15 +547,16 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
     EXPECT_EQ(send(oFile), bFlashed);
 
     const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
+    // Its cue.
+    const auto itCue = std::find_if(oRecords.begin(), oRecords.end(),
+                                    [](const NDfuSim::CRequestRecord& a_roRecord) { return a_roRecord.m_bFault; });
+    ASSERT_NE(itCue, oRecords.end());
     // Where the boot program was last asked before it left.
     auto itAsked = oRecords.end();
-    if (roCase.m_bLeavesInTheFirstSearch)
+    if (roCase.m_eCue == E_CUE_FIRST_SEARCH)
     {
-        // Its cue came from a device the search had opened, and the next
-        // request there found it gone.
-        const auto itCue = std::find_if(oRecords.begin(), oRecords.end(),
-                                        [](const NDfuSim::CRequestRecord& a_roRecord) { return a_roRecord.m_bFault; });
-        ASSERT_NE(itCue, oRecords.end());
+        // The search had opened it, and the next request there found it
+        // gone.
         const auto itNext = std::find_if(itCue + 1, oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
                                          { return a_roRecord.m_ui32Connection == itCue->m_ui32Connection; });
         ASSERT_NE(itNext, oRecords.end());
@@ -552,7 +566,7 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
     else
     {
         // The check had begun: the verdict was asked for and was not known.
-        const auto itUnknown = std::find_if(oRecords.begin(), oRecords.end(),
+        const auto itUnknown = std::find_if(itCue, oRecords.end(),
                                             [](const NDfuSim::CRequestRecord& a_roRecord)
                                             {
                                                 return a_roRecord.m_eMode == NDfuSim::E_MODE_BOOT &&
@@ -577,7 +591,7 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
     {
         EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
         EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
-        if (!roCase.m_bLeavesInTheFirstSearch)
+        if (roCase.m_eCue == E_CUE_CHECK_SESSION)
         {
             // Seen running: its stamp read from the firmware.
             const auto itSeen = std::find_if(itAsked, oRecords.end(), isStampReadWhileRunning);
