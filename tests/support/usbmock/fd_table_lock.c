@@ -42,6 +42,12 @@
  *  - Uevent sockets: the worker makes none; uevents go out from the test's
  *    thread (umockdev_testbed_uevent).
  *
+ * The test bed holds the lock itself while it takes a device node away
+ * (qftFdTableLockHold, test_bed.cpp): it opens the node once more and
+ * removes it, so that every open of the node that reached the node's ioctl
+ * socket did so before its own. Its open's connect is the one wait for the
+ * worker under the lock, and the worker gets to it as above.
+ *
  * They only help in front of the preload. This file is linked into the test
  * binary itself (see CMakeLists.txt), and the dynamic linker looks into the
  * executable before every library it links and before LD_PRELOAD, so it
@@ -217,14 +223,34 @@ static int takesMode(int a_iFlags)
         va_end(oArguments);                              \
     }
 
+static void* s_pvNextClose;
+
+/* The preload connects a descriptor to an ioctl socket after every open of
+ * a path under /dev/, also after one that failed: a node that has gone (a
+ * device that left), or one that never was, gives an entry for -1, with its
+ * socket, that no close ever takes away, and once the table's few dozen
+ * entries are used up the next open ends the process. Its close of -1
+ * takes that entry away again (and libc's gives EBADF). The caller sees
+ * the open's own errno. */
+static void dropFailedOpen(int a_iDescriptor, TClose a_pfNextClose)
+{
+    if (a_iDescriptor >= 0)
+        return;
+    const int iErrno = errno;
+    a_pfNextClose(-1);
+    errno = iErrno;
+}
+
 /* An open that can add to the table runs under the lock, and what it gave
  * is noted for its close. */
 #define OPEN_UNDER_LOCK(a_pcPath, call)                  \
     if (!mayAddToTable(a_pcPath))                        \
         return call;                                     \
+    const TClose pfNextClose = (TClose)nextDefinition(&s_pvNextClose, "close"); \
     const int bLocked = lockTable();                     \
     const int iDescriptor = call;                        \
     noteInTable(iDescriptor, 1);                         \
+    dropFailedOpen(iDescriptor, pfNextClose);            \
     unlockTable(bLocked);                                \
     return iDescriptor
 
@@ -319,6 +345,16 @@ int socket(int a_iDomain, int a_iType, int a_iProtocol)
     noteInTable(iDescriptor, 1);
     unlockTable(bLocked);
     return iDescriptor;
+}
+
+int qftFdTableLockHold(void)
+{
+    return lockTable();
+}
+
+void qftFdTableLockRelease(int a_bHeld)
+{
+    unlockTable(a_bHeld);
 }
 
 int qftFdTableLockInFront(void)

@@ -13,6 +13,14 @@ extern "C" {
 // lock sits in front of the preload; 0 otherwise.
 int qftFdTableLockInFront(void);
 
+// Takes the lock on the calling thread (it is recursive): until the release,
+// no other thread is inside an open of a path under /dev/, and so none
+// between the preload's open of a device node and its connect to the node's
+// ioctl socket. Hand the result to qftFdTableLockRelease. Holding it, wait
+// for no thread but umockdev's worker.
+int qftFdTableLockHold(void);
+void qftFdTableLockRelease(int a_bHeld);
+
 #ifdef __cplusplus
 }
 #endif

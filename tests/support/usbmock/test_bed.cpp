@@ -1,6 +1,9 @@
 #include "usbmock/test_bed.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <linux/usbdevice_fs.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 #include "usbmock/bed_state.h"
 #include "usbmock/descriptors.h"
+#include "usbmock/fd_table_lock.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define QFT_USBMOCK_TSAN 1
@@ -765,7 +769,8 @@ std::shared_ptr<CDeviceCore> CBedState::deviceLocked(int a_iDevice) const
 void CBedState::setAttribute(const std::shared_ptr<CDeviceCore>& a_poCore, unsigned a_uiGeneration,
                              const char* a_pcName, const std::string& a_strValue)
 {
-    std::lock_guard<std::mutex> oLock(m_oMutex);
+    // Not m_oMutex: an unplug holds that while it waits for this thread.
+    std::lock_guard<std::mutex> oLock(m_oFilesMutex);
     std::string strSysPath;
     {
         std::lock_guard<std::mutex> oCoreLock(a_poCore->m_oMutex);
@@ -773,11 +778,68 @@ void CBedState::setAttribute(const std::shared_ptr<CDeviceCore>& a_poCore, unsig
             return;
         strSysPath = a_poCore->m_strSysPath;
     }
+    // umockdev's attribute write uses nothing of the test bed but its
+    // directory name: it may run beside the other thread's test bed calls.
     if (m_poTestbed)
     {
         CUncheckedByTsan oUnchecked;
         umockdev_testbed_set_attribute(m_poTestbed, strSysPath.c_str(), a_pcName, a_strValue.c_str());
     }
+}
+
+// umockdev 0.17 leaves a removed device's node file in place, and
+// detaching a node's ioctl handler closes the node's socket: an open of the
+// node after that reaches umockdev's default handler (ENOTTY for every
+// request), and a connection made to the socket that the worker had not
+// yet accepted is reset under its program, whose next request then ends
+// the process ("libumockdev-preload: Error communicating with ioctl
+// socket, errno: 104"). A node opened as its device leaves, on a loaded
+// machine, meets one or the other. So the bed removes the node as the
+// kernel does, and detaches only once every connection has been accepted;
+// an accepted one keeps its handler after the detach and is answered ENODEV.
+//
+// The preload connects right after its open; under the fd table lock no
+// open is half done, so opening the node once more and removing it under
+// the lock makes that connection the last one the node ever gets.
+int CBedState::takeNodeAway(CDeviceCore& a_roCore, const std::string& a_strSysPath, const std::string& a_strNode)
+{
+    const int bHeld = qftFdTableLockHold();
+    const int iLastClient = ::open(a_strNode.c_str(), O_RDWR | O_CLOEXEC);
+    if (iLastClient < 0)
+        std::fprintf(stderr, "usbmock: opening %s to take it away: %s\n", a_strNode.c_str(), std::strerror(errno));
+    {
+        std::lock_guard<std::mutex> oFilesLock(m_oFilesMutex);
+        {
+            std::lock_guard<std::mutex> oLock(a_roCore.m_oMutex);
+            a_roCore.m_bPlugged = false;
+            ++a_roCore.m_uiGeneration;
+            a_roCore.disconnectClients();
+            a_roCore.m_strNode.clear();
+        }
+        CUncheckedByTsan oUnchecked;
+        umockdev_testbed_remove_device(m_poTestbed, a_strSysPath.c_str());
+    }
+    const std::string strNodeFile = m_strRootDir + a_strNode;
+    if (::unlink(strNodeFile.c_str()) != 0)
+        std::fprintf(stderr, "usbmock: removing %s: %s\n", strNodeFile.c_str(), std::strerror(errno));
+    qftFdTableLockRelease(bHeld);
+    return iLastClient;
+}
+
+void CBedState::detachWhenAllAccepted(const std::string& a_strNode, int a_iLastClient)
+{
+    if (a_iLastClient >= 0)
+    {
+        // Answered (ENODEV) once the worker has accepted this connection,
+        // and the worker accepts in the order of the connects.
+        std::uint32_t ui32Capabilities = 0;
+        ::ioctl(a_iLastClient, USBDEVFS_GET_CAPABILITIES, &ui32Capabilities);
+        ::close(a_iLastClient);
+    }
+    CUncheckedByTsan oUnchecked;
+    GError* poError = nullptr;
+    if (!umockdev_testbed_detach_ioctl(m_poTestbed, a_strNode.c_str(), &poError))
+        logError("detaching the ioctl handler", poError);
 }
 
 bool CBedState::unplugLocked(int a_iDevice)
@@ -802,21 +864,12 @@ bool CBedState::unplugLocked(int a_iDevice)
     {
         CUncheckedByTsan oUnchecked;
         umockdev_testbed_uevent(m_poTestbed, strSysPath.c_str(), "remove");
-        umockdev_testbed_remove_device(m_poTestbed, strSysPath.c_str());
     }
-    {
-        std::lock_guard<std::mutex> oLock(poCore->m_oMutex);
-        poCore->m_bPlugged = false;
-        ++poCore->m_uiGeneration;
-        poCore->disconnectClients();
-        poCore->m_strNode.clear();
-    }
-    CUncheckedByTsan oUnchecked;
-    GError* poError = nullptr;
-    if (!umockdev_testbed_detach_ioctl(m_poTestbed, strNode.c_str(), &poError))
-        logError("detaching the ioctl handler", poError);
+    const int iLastClient = takeNodeAway(*poCore, strSysPath, strNode);
+    detachWhenAllAccepted(strNode, iLastClient);
     if (poCore->m_poIoctl)
     {
+        CUncheckedByTsan oUnchecked;
         g_object_unref(poCore->m_poIoctl);
         poCore->m_poIoctl = nullptr;
     }
@@ -1058,6 +1111,12 @@ CUsbTestBed::CUsbTestBed()
         // Asked only now: umockdev caches the answer, and it is true only
         // while a test bed redirects /sys.
         m_poState->m_bMocked = m_poState->m_poTestbed && umockdev_in_mock_environment();
+        if (m_poState->m_poTestbed)
+        {
+            gchar* pcRootDir = umockdev_testbed_get_root_dir(m_poState->m_poTestbed);
+            m_poState->m_strRootDir = pcRootDir;
+            g_free(pcRootDir);
+        }
     }
     g_bBedAlive = m_poState->m_poTestbed != nullptr;
     g_bLiveMocked = m_poState->m_bMocked;
@@ -1107,6 +1166,7 @@ CUsbTestBed::~CUsbTestBed()
                 poCore->m_poIoctl = nullptr;
             }
         }
+        std::lock_guard<std::mutex> oFilesLock(m_poState->m_oFilesMutex);
         poTestbed = m_poState->m_poTestbed;
         m_poState->m_poTestbed = nullptr;
     }

@@ -1,7 +1,10 @@
 // The lock in front of the umockdev preload passes every form of open on
 // as the caller made it: a mode only where the flags ask for a new file.
-// Run under the sanitizers, a mode read that the caller never passed, or
-// one dropped, shows here.
+// A mode dropped or garbled on the way shows here in the new file's
+// permissions. A mode read that the caller never passed does not: on
+// x86-64 va_arg then reads a stale register save slot, which neither the
+// sanitizers nor the callee (it reads the mode under the same condition)
+// ever notice; takesMode's condition is kept right by reading it.
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -559,6 +560,114 @@ TEST_F(UsbTestBedTest, DeviceReenumeratesOnItsOwnAfterReset)
     EXPECT_EQ(listDevices(), (std::vector<std::tuple<int, int, int>>{{1, 12, PRODUCT_ID_DFU_MODE}}));
     std::vector<std::uint8_t> oData(8);
     EXPECT_EQ(vendorIn(poHandle, REQ_PATTERN, 0, 0, oData), LIBUSB_ERROR_NO_DEVICE);
+}
+
+// As with the kernel, the node goes with its device: a program that
+// listed the device before gets "no device" when it opens it afterwards,
+// as often as it tries (more often than the preload has room for the
+// descriptors it tracks), and then finds the next device as usual.
+TEST_F(UsbTestBedTest, NodeOfAGoneDeviceCannotBeOpened)
+{
+    const int TRIES = 64;
+    ASSERT_EQ(plug(), 0);
+    const std::string strNode = m_oBed.deviceNode(0);
+    libusb_device** ppoList = nullptr;
+    ASSERT_EQ(libusb_get_device_list(context(), &ppoList), 1);
+    ASSERT_TRUE(m_oBed.unplugDevice(0));
+
+    libusb_device_handle* poHandle = nullptr;
+    EXPECT_EQ(libusb_open(ppoList[0], &poHandle), LIBUSB_ERROR_NO_DEVICE);
+    libusb_free_device_list(ppoList, 1);
+    for (int iTry = 0; iTry < TRIES; ++iTry)
+    {
+        errno = 0;
+        ASSERT_EQ(::open(strNode.c_str(), O_RDWR | O_CLOEXEC), -1);
+        ASSERT_EQ(errno, ENOENT);
+    }
+    ASSERT_EQ(m_oBed.addDevice(1, 7, deviceBlob(PRODUCT_ID), E_SPEED_HIGH, std::make_shared<CTestDevice>()), 1);
+    EXPECT_NE(open(1, 7), nullptr);
+}
+
+namespace
+{
+
+// Keeps umockdev's worker inside one request until the test lets it go:
+// meanwhile no client of any node is accepted or answered, as on a machine
+// too loaded to run the worker.
+class CHoldingDevice : public CTestDevice
+{
+public:
+    static const std::uint8_t REQ_HOLD = 0x06;
+
+    CTransferResult controlTransfer(const CSetupPacket& a_oSetup, std::uint8_t* a_pui8Data) override
+    {
+        if (a_oSetup.type() != 0x40 || a_oSetup.m_ui8Request != REQ_HOLD)
+            return CTestDevice::controlTransfer(a_oSetup, a_pui8Data);
+        std::unique_lock<std::mutex> oLock(m_oHoldMutex);
+        m_bHolding = true;
+        m_oHoldChanged.notify_all();
+        m_oHoldChanged.wait(oLock, [this] { return m_bReleased; });
+        return CTransferResult::ok(0);
+    }
+
+    void waitUntilHolding()
+    {
+        std::unique_lock<std::mutex> oLock(m_oHoldMutex);
+        m_oHoldChanged.wait(oLock, [this] { return m_bHolding; });
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> oLock(m_oHoldMutex);
+        m_bReleased = true;
+        m_oHoldChanged.notify_all();
+    }
+
+private:
+    std::mutex m_oHoldMutex;
+    std::condition_variable m_oHoldChanged;
+    bool m_bHolding = false;
+    bool m_bReleased = false;
+};
+
+} // namespace
+
+// A node opened just as its device leaves may be accepted by umockdev only
+// after the bed has taken the device away. Its request is answered, with
+// ENODEV, not cut off (which ends the whole process).
+TEST_F(UsbTestBedTest, NodeOpenedAsItsDeviceLeavesGetsNoDevice)
+{
+    ASSERT_EQ(plug(), 0);
+    auto poHolder = std::make_shared<CHoldingDevice>();
+    ASSERT_EQ(m_oBed.addDevice(1, 6, deviceBlob(PRODUCT_ID), E_SPEED_HIGH, poHolder), 1);
+    libusb_device_handle* poHolding = open(1, 6);
+    ASSERT_NE(poHolding, nullptr);
+    std::thread oHolding([&] { vendorOut(poHolding, CHoldingDevice::REQ_HOLD, 0, {}); });
+    poHolder->waitUntilHolding();
+
+    const std::string strNode = m_oBed.deviceNode(0);
+    const int iLate = ::open(strNode.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(iLate, 0);
+    int iResult = 0;
+    int iErrno = 0;
+    std::thread oAsking([&] {
+        std::uint32_t ui32Capabilities = 0;
+        iResult = ::ioctl(iLate, USBDEVFS_GET_CAPABILITIES, &ui32Capabilities);
+        iErrno = errno;
+    });
+    std::thread oUnplugging([&] { EXPECT_TRUE(m_oBed.unplugDevice(0)); });
+    // The worker goes on once the bed has taken the node away (or, should
+    // the bed never do that, after the deadline).
+    const auto oDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TIMEOUT_MS);
+    while (::access(strNode.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < oDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    poHolder->release();
+    oUnplugging.join();
+    oAsking.join();
+    oHolding.join();
+    EXPECT_EQ(iResult, -1);
+    EXPECT_EQ(iErrno, ENODEV);
+    ::close(iLate);
 }
 
 TEST_F(UsbTestBedTest, PendingTransferEndsWhenTheDeviceGoes)
