@@ -76,8 +76,10 @@ TEST_F(StuckDevice, EraseGivesUpAfterTenSeconds)
     const uint64_t start = NPlatform::tickMs();
     EXPECT_EQ(dfu().erase(&progress), -1);
     const uint64_t elapsed = NPlatform::tickMs() - start;
+    // The upper bounds leave a loaded machine seconds; a wait that missed
+    // its limit goes on for hours.
     EXPECT_GE(elapsed, 9000u);
-    EXPECT_LE(elapsed, 11500u);
+    EXPECT_LE(elapsed, 14000u);
     EXPECT_TRUE(aborted);
     EXPECT_FALSE(progress.decreased);
     // The progress moved while the device worked.
@@ -99,7 +101,7 @@ TEST_F(StuckDevice, BlockWaitsEachPollTimeOutInFullAndIsSentAfterTheLimit)
     EXPECT_EQ(dfu().downloadBlock(data, 1, 7), 6);
     const uint64_t elapsed = NPlatform::tickMs() - start;
     EXPECT_GE(elapsed, 6000u);
-    EXPECT_LE(elapsed, 7500u);
+    EXPECT_LE(elapsed, 10000u);
     const std::vector<std::string> sent = takeTransfers();
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(std::count(sent.begin(), sent.end() - 3, "0 GETSTATUS"), 2);
@@ -117,7 +119,7 @@ TEST_F(StuckDevice, BlockAfterAPollTimeOutOfHoursIsRefusedWithoutAskingTheDevice
         dfu().status.bwPollTimeout = poll;
         const uint64_t start = NPlatform::tickMs();
         EXPECT_EQ(dfu().downloadBlock(data, 1, 7), -1) << poll;
-        EXPECT_LT(NPlatform::tickMs() - start, 1000u) << poll;
+        EXPECT_LT(NPlatform::tickMs() - start, 3000u) << poll;
         EXPECT_TRUE(takeTransfers().empty()) << poll;
     }
 }

@@ -369,17 +369,21 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableFile,
 
 // After the start command the boot program keeps answering longer than the
 // handler waits for it to go, and its verdict is not known yet: it leaves
-// the bus in the middle of the status reads, has restarted, and is looked
-// for again.
+// the bus in the middle of the status reads (a moment after the first one,
+// however long the machine took to get there), has restarted, and is
+// looked for again.
 TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
 {
     const CFlashFile oFile = makeFlashFile(3000, 15);
     NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
                                             [](NDfuSim::CDfuSimConfig& a_roConfig)
                                             {
-                                                a_roConfig.m_iStartLingerMs = 1600;
+                                                a_roConfig.m_bStartLeavesOnCue = true;
+                                                a_roConfig.m_iStartLingerMs = 300;
                                                 a_roConfig.m_ui32FirmwareCheckMs = 60000;
                                             });
+    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_BOOTLOADER_STATUS, NDfuSim::E_FAULT_LEAVE)
+                       .afterStartCommand());
     driver().thenClick(QMessageBox::Ok);
     EXPECT_TRUE(send(oFile));
     EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
