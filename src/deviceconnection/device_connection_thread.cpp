@@ -64,7 +64,12 @@ CDeviceConnectionThread::CDeviceConnectionThread()
 CDeviceConnectionThread::~CDeviceConnectionThread()
 {
     // Stopped (and its link closed) before; a task left by a terminated
-    // worker is still ours to release.
+    // worker is still ours to release. QThread::wait orders the worker's
+    // end before this, but where it finds the thread already done it says
+    // so on Qt's own futex, which the thread checker does not see; reading
+    // the worker's last store says the same in a way it does. (No lock: a
+    // terminated worker may have died holding one.)
+    (void)m_bRunning.load(std::memory_order_acquire);
     if (m_poPortTask != nullptr)
     {
         m_poPortTask->stopThread();
@@ -255,6 +260,9 @@ void CDeviceConnectionThread::run()
     enterIdleOnStop();
     qDebug() << "CDeviceConnectionThread::run( void ) device connection thread stopped";
     quit();
+    // The loop ended on false; storing it again is the worker's last word,
+    // which the destructor reads (see there).
+    m_bRunning.store(false, std::memory_order_release);
 }
 
 void CDeviceConnectionThread::enterIdleOnStop()
