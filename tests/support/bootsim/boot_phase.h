@@ -19,6 +19,10 @@ struct SBootSession
     bool m_bAnswered = false;
     // How often the tool answered "QXFT" (repeated requests count again).
     std::uint32_t m_ui32Answers = 0;
+    // How often the boot program sent its request, repeats included.
+    std::uint32_t m_ui32Requests = 0;
+    // What a phase read from the tool beyond what it took, for the next.
+    std::vector<std::uint8_t> m_oUnread;
     // The header the boot program sent.
     std::vector<std::uint8_t> m_oHeaderSent;
     // The tool's 48-byte answer to it; empty until it came whole.

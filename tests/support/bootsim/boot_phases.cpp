@@ -46,6 +46,39 @@ bool listenForAnswer(CBootLine& a_roLine, std::vector<std::uint8_t>& a_roHeard, 
     return false;
 }
 
+void countRequest(SBootSession& a_roSession, std::mutex& a_roSessionMutex)
+{
+    std::lock_guard<std::mutex> oLock(a_roSessionMutex);
+    ++a_roSession.m_ui32Requests;
+}
+
+// A request repeated before the tool's answer came in is answered too (the
+// tool answers every request it hears), and that answer comes before the
+// tool's header: it is taken as one. A slow boot program repeats its
+// request more often than a quick one.
+void takeLateAnswers(CBootLine& a_roLine, std::vector<std::uint8_t>& a_roHeard, SBootSession& a_roSession,
+                     std::mutex& a_roSessionMutex, std::uint32_t a_ui32TimeoutMs)
+{
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> oLock(a_roSessionMutex);
+            if (a_roSession.m_ui32Answers >= a_roSession.m_ui32Requests)
+                return;
+        }
+        if (a_roHeard.size() < ANSWER.size())
+        {
+            const std::vector<std::uint8_t> oMore = a_roLine.read(ANSWER.size() - a_roHeard.size(), a_ui32TimeoutMs);
+            a_roHeard.insert(a_roHeard.end(), oMore.begin(), oMore.end());
+        }
+        if (a_roHeard.size() < ANSWER.size() || !std::equal(ANSWER.begin(), ANSWER.end(), a_roHeard.begin()))
+            return;
+        a_roHeard.erase(a_roHeard.begin(), a_roHeard.begin() + static_cast<long>(ANSWER.size()));
+        std::lock_guard<std::mutex> oLock(a_roSessionMutex);
+        ++a_roSession.m_ui32Answers;
+    }
+}
+
 } // namespace
 
 long findText(const std::vector<std::uint8_t>& a_roBytes, const std::string& a_roText)
@@ -85,10 +118,12 @@ EPhaseResult CAnnouncePhase::run(CBootLine& a_roLine, SBootSession& a_roSession,
             a_roLine.write(std::vector<std::uint8_t>(oRequest.begin(), oRequest.begin() + static_cast<long>(uHalf)));
             if (listenForAnswer(a_roLine, oHeard, m_oOptions.m_ui32SplitGapMs))
                 break;
+            countRequest(a_roSession, a_roSessionMutex);
             a_roLine.write(std::vector<std::uint8_t>(oRequest.begin() + static_cast<long>(uHalf), oRequest.end()));
         }
         else
         {
+            countRequest(a_roSession, a_roSessionMutex);
             a_roLine.write(oRequest);
         }
         if (listenForAnswer(a_roLine, oHeard, m_oOptions.m_ui32PeriodMs))
@@ -99,6 +134,7 @@ EPhaseResult CAnnouncePhase::run(CBootLine& a_roLine, SBootSession& a_roSession,
     std::lock_guard<std::mutex> oLock(a_roSessionMutex);
     a_roSession.m_bAnswered = true;
     ++a_roSession.m_ui32Answers;
+    a_roSession.m_oUnread = std::move(oHeard);
     return E_PHASE_NEXT;
 }
 
@@ -114,6 +150,10 @@ EPhaseResult CHeaderPhase::run(CBootLine& a_roLine, SBootSession& a_roSession, s
                                             m_oOptions.m_oHeader.begin() + static_cast<long>(uLength));
     const std::vector<std::uint8_t> oRequest(m_oOptions.m_strRequest.begin(), m_oOptions.m_strRequest.end());
     std::vector<std::uint8_t> oHeard;
+    {
+        std::lock_guard<std::mutex> oLock(a_roSessionMutex);
+        oHeard.swap(a_roSession.m_oUnread);
+    }
 
     switch (m_oOptions.m_eRepeat)
     {
@@ -121,6 +161,7 @@ EPhaseResult CHeaderPhase::run(CBootLine& a_roLine, SBootSession& a_roSession, s
         a_roLine.write(oHeader);
         break;
     case SHeaderOptions::E_REPEAT_ALONE:
+        countRequest(a_roSession, a_roSessionMutex);
         a_roLine.write(oRequest);
         if (listenForAnswer(a_roLine, oHeard, m_oOptions.m_ui32AnswerTimeoutMs))
         {
@@ -134,6 +175,7 @@ EPhaseResult CHeaderPhase::run(CBootLine& a_roLine, SBootSession& a_roSession, s
         const std::size_t uFirst = std::min(m_oOptions.m_uRepeatHeaderBytes, oHeader.size());
         std::vector<std::uint8_t> oFirst = oRequest;
         oFirst.insert(oFirst.end(), oHeader.begin(), oHeader.begin() + static_cast<long>(uFirst));
+        countRequest(a_roSession, a_roSessionMutex);
         a_roLine.write(oFirst);
         // The tool answers the repeated request before it reads on.
         if (listenForAnswer(a_roLine, oHeard, m_oOptions.m_ui32AnswerTimeoutMs))
@@ -150,6 +192,7 @@ EPhaseResult CHeaderPhase::run(CBootLine& a_roLine, SBootSession& a_roSession, s
         a_roSession.m_oHeaderSent = oHeader;
     }
 
+    takeLateAnswers(a_roLine, oHeard, a_roSession, a_roSessionMutex, m_oOptions.m_ui32AnswerTimeoutMs);
     // What came after the last answer already counts towards the header.
     std::vector<std::uint8_t> oAnswer = oHeard;
     if (oAnswer.size() < HEADER_LENGTH)
