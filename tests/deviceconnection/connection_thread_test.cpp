@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <memory>
 
@@ -353,23 +352,39 @@ TEST_F(ConnectionThread, LinkThatNeverCameUpGetsNoCloseRequest)
 
 TEST_F(ConnectionThread, CloseWhileTheLinkIsBeingOpenedWaitsForTheOpening)
 {
-    // The device answers the link late, so that the release request comes
-    // while doConnect holds the link lock on the worker.
+    // The device holds its answers, so that the link is up but doConnect
+    // (holding the link lock on the worker) waits in the identification
+    // when the release request comes.
     SLiveDevice oLive;
-    oLive.m_oChannel.setAnswerDelayMs(300);
+    oLive.m_oChannel.setAnswersHeld(true);
     thread().doPortLinkConnection(oLive.port());
-    ASSERT_TRUE(oLive.m_oDevice.waitForFrame(
-        [](const NSerialSim::SRecordedFrame& a_roFrame) {
-            return a_roFrame.isCommand(NSerialSim::COMMAND_CONN_REQUEST);
+    ASSERT_TRUE(oLive.m_oChannel.waitForFrames(NSerialSim::DATA_READ_REQUEST, 1, 10000));
+    // The request waits for the worker with the events running: this runs
+    // inside that wait, as soon as it has begun, and lets the opening end.
+    bool bOpeningWhileTheRequestWaited = false;
+    bool bRequestReturned = false;
+    QMetaObject::invokeMethod(
+        m_poWindow,
+        [&] {
+            bOpeningWhileTheRequestWaited =
+                !bRequestReturned && CThreadInspector::state() == CDeviceConnectionThread::E_STATE_CONNECT_PORT_LINK &&
+                CThreadInspector::subState() != CDeviceConnectionThread::E_SUBSTATE_NONE;
+            oLive.m_oChannel.setAnswersHeld(false);
         },
-        5000));
+        Qt::QueuedConnection);
     // A change away from the connecting state waits for the worker, then
     // closes the link it opened.
     thread().doPortLinkDisconnection();
+    bRequestReturned = true;
+    oLive.m_oChannel.setAnswersHeld(false);
+    EXPECT_TRUE(bOpeningWhileTheRequestWaited);
     EXPECT_FALSE(CThreadInspector::portLinkConnected());
     EXPECT_FALSE(CThreadInspector::hasPortTask());
     ASSERT_TRUE(waitForState(CDeviceConnectionThread::E_STATE_IDLE));
     EXPECT_TRUE(NSerialSim::waitUntil([&] { return !oLive.m_oDevice.isLinkUp(); }, 3000));
+    // The worker's report of the opening is queued to the GUI thread: it
+    // may arrive after the request has returned.
+    EXPECT_TRUE(m_poWindow->waitFor("portLinkConnectionReady", 1, 5000));
     EXPECT_EQ(m_poWindow->count("portLinkConnectionReady"), 1);
     EXPECT_EQ(m_poWindow->count("portLinkDisconnectionReady"), 1);
 }
@@ -379,17 +394,27 @@ TEST_F(ConnectionThread, RequestDuringASearchWaitsForItsListAndASecondSearchIsDr
     SLiveDevice oLive;
     bool bSecondSearchReturned = false;
     bool bSearchOverWhenListingReturned = false;
-    QTimer::singleShot(300, [&] {
-        // Still searching: the same state again is dropped at once.
+    bool bAsked = false;
+    // Made when the search listens on the live port: the listening window
+    // ends only by the tick of the timer just started, which this thread
+    // sends, so the search is still running.
+    m_poWindow->m_oOnTimerStart = [&] {
+        if (bAsked)
+            return;
+        bAsked = true;
+        // The same state again is dropped at once.
         thread().doDeviceListUpdate(TPortList {NO_PORT});
         bSecondSearchReturned = m_poWindow->count("deviceListUpdateReady") == 0;
         thread().doPortListUpdate();
         // The listing was handed over only after the search had ended.
         bSearchOverWhenListingReturned =
             CThreadInspector::state() != CDeviceConnectionThread::E_STATE_UPDATE_DEVICE_LIST;
-    });
+    };
     thread().doDeviceListUpdate(TPortList {oLive.port(), QString::fromLatin1(NO_PORT)});
-    ASSERT_TRUE(m_poWindow->waitFor("portListUpdateReady", 1, 30000));
+    const bool bListed = m_poWindow->waitFor("portListUpdateReady", 1, 30000);
+    m_poWindow->m_oOnTimerStart = nullptr;
+    ASSERT_TRUE(bListed);
+    EXPECT_TRUE(bAsked);
     EXPECT_TRUE(bSecondSearchReturned);
     EXPECT_TRUE(bSearchOverWhenListingReturned);
     ASSERT_EQ(m_poWindow->m_oDeviceLists.size(), 1);

@@ -48,6 +48,17 @@ std::string text(const std::vector<std::uint8_t>& a_roBytes)
     return std::string(a_roBytes.begin(), a_roBytes.end());
 }
 
+// A boot program that waits a second for its answer before it repeats the
+// request. The tool answers every request it hears, also one that crossed
+// its answer on the line; a loaded machine can take longer than the usual
+// 100 ms to answer, and a crossed request would be answered twice.
+SAnnounceOptions patientAnnounce()
+{
+    SAnnounceOptions oAnnounce;
+    oAnnounce.m_ui32PeriodMs = 1000;
+    return oAnnounce;
+}
+
 class UpdateRequest : public CConnectionThreadTest
 {
 protected:
@@ -80,7 +91,7 @@ TEST_F(UpdateRequest, RequestIsAnsweredAndTheUpdateEndedWithKill)
     CBootProgram oBoot;
     SHeaderOptions oHeader;
     oHeader.m_oHeader = bootHeader();
-    oBoot.addStandardPhases(SAnnounceOptions(), oHeader);
+    oBoot.addStandardPhases(patientAnnounce(), oHeader);
     const TDeviceList oList = search(oBoot);
     ASSERT_TRUE(oBoot.waitUntilDone(5000));
 
@@ -114,7 +125,7 @@ TEST_F(UpdateRequest, RequestIsAnsweredAndTheUpdateEndedWithKill)
 TEST_F(UpdateRequest, RequestSplitAcrossWritesIsRecognised)
 {
     CBootProgram oBoot;
-    SAnnounceOptions oAnnounce;
+    SAnnounceOptions oAnnounce = patientAnnounce();
     oAnnounce.m_strRequest = "BLUP";
     oAnnounce.m_bSplitRequest = true;
     oAnnounce.m_ui32SplitGapMs = 50;
@@ -156,7 +167,7 @@ TEST_F(UpdateRequest, ShortHeaderGivesNoEntryNoKillAndNoLinkProbe)
     oHeader.m_oHeader = bootHeader();
     oHeader.m_uHeaderLength = 47;
     oHeader.m_ui32AnswerTimeoutMs = 4000;
-    oBoot.addStandardPhases(SAnnounceOptions(), oHeader);
+    oBoot.addStandardPhases(patientAnnounce(), oHeader);
     const TDeviceList oList = search(oBoot);
     EXPECT_TRUE(oList.isEmpty());
     EXPECT_EQ(text(oBoot.line().bytesFromTool()), "QXFT");
@@ -174,7 +185,7 @@ TEST_F(UpdateRequest, RepeatedRequestIsAnsweredAgainAndHeaderBytesAfterItAreKept
         SHeaderOptions oHeader;
         oHeader.m_oHeader = bootHeader();
         oHeader.m_eRepeat = eRepeat;
-        oBoot.addStandardPhases(SAnnounceOptions(), oHeader);
+        oBoot.addStandardPhases(patientAnnounce(), oHeader);
         const TDeviceList oList = search(oBoot);
         ASSERT_TRUE(oBoot.waitUntilDone(5000));
         const NBootSim::SBootSession oSession = oBoot.session();

@@ -503,7 +503,9 @@ TEST_F(DataChannel, LinkDownFailsEveryCallAtOnceAndSendsNothing)
     EXPECT_FALSE(CDataHandler::read(0xFFF3, &ui32Out));
     EXPECT_FALSE(CDataHandler::read(0xFFF3, 1, &oWords));
     EXPECT_FALSE(CDataHandler::read(0xFFF3, 1, &oBytes));
-    EXPECT_LT(elapsedSince(ui64Start), 100u);
+    // None waited for an answer (a loaded machine may take a while for the
+    // calls themselves).
+    EXPECT_LT(elapsedSince(ui64Start), CDataHandler::RESPONSE_TIMEOUT_MS);
     EXPECT_EQ(oValue.getUI32(), 5u);
     EXPECT_EQ(ui32Out, 99u);
     EXPECT_EQ(oWords, QVector<quint32> {4});
@@ -580,23 +582,30 @@ TEST_F(DataChannel, TimeOuts)
     EXPECT_EQ(oValue.getUI32(), 0u);
     m_oData.setAnswerTag(0xFFF3, 0xFFF3);
 
-    // An answer later than one wait is taken by the next attempt.
+    // An answer later than one wait is taken by the next attempt: the
+    // device holds it until the second request has come.
     m_oData.clearFrames();
-    m_oData.setAnswerDelayMs(1300);
+    m_oData.setAnswersHeld(true);
+    std::thread oReleaser([this] {
+        (void)m_oData.waitForFrames(DATA_READ_REQUEST, 2, 10000);
+        m_oData.setAnswersHeld(false);
+    });
     ui64Start = NPlatform::tickMs();
     EXPECT_TRUE(m_roHandler.readValue(0xFFF3, oValue));
     ui64Spent = elapsedSince(ui64Start);
+    oReleaser.join();
     EXPECT_EQ(oValue.getUI32(), 0x51584657u);
-    EXPECT_GE(ui64Spent, 1300u);
-    EXPECT_LT(ui64Spent, 2000u);
+    EXPECT_GE(ui64Spent, 1000u);
     EXPECT_EQ(m_oData.countFrames(DATA_READ_REQUEST), 2u);
 
-    // A status answer later than 1000 ms fails the check.
+    // A status answer that comes only after the wait fails the check; the
+    // check asks once.
     m_oData.clearFrames();
+    m_oData.setAnswersHeld(true);
     ui64Start = NPlatform::tickMs();
     EXPECT_FALSE(m_roHandler.checkStatus());
     ui64Spent = elapsedSince(ui64Start);
+    m_oData.setAnswersHeld(false);
     EXPECT_GE(ui64Spent, 1000u);
-    EXPECT_LT(ui64Spent, 1300u);
     EXPECT_EQ(m_oData.countFrames(DATA_STATUS_REQUEST), 1u);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -294,7 +295,9 @@ TEST_F(DriverTask, AnswersOnTheOldRateThenSwitchesAndAssemblesFramesFromNoise)
     const quint8 aui8Expected[12] = {2, 1, 0, 0, 0, 0x10, 0x1F, 2};
     EXPECT_TRUE(std::equal(aui8Expected, aui8Expected + 12, oResponse.begin() + 2));
     EXPECT_TRUE(waitUntil([this] { return m_oPty.baudRate() == 115200; }, 2000)) << m_oPty.baudRate();
-    EXPECT_EQ(m_poTask->getCurrentBaudrate(), 0x10u);
+    // Noted once the port has taken the rate, a moment after the line shows it.
+    EXPECT_TRUE(waitUntil([this] { return m_poTask->getCurrentBaudrate() == 0x10u; }, 2000))
+        << m_poTask->getCurrentBaudrate();
     EXPECT_NE(debugText().find("Baudrate = 115200"), std::string::npos) << debugText();
 
     // A leading stray byte, two frames back to back, noise, a frame with a
@@ -396,9 +399,18 @@ TEST_F(DriverTask, HangUpDuringTheHandshakeFailsItAtOnce)
     ASSERT_EQ(m_oStack.establishConnection(), 0u);
     const TFrame oRequest = readFrame();
     EXPECT_EQ(oRequest[2], 1);
-    const std::uint64_t ui64Start = NPlatform::tickMs();
+    // Ended by the hang-up, sooner than the 1000 ms limit: the driver has
+    // noticed the hang-up before anything is reported. (The count is
+    // shared with the sink, which the driver thread may call until the
+    // fixture removes it.)
+    const auto poStatesWhenNoticed = std::make_shared<std::atomic<long>>(-1);
+    NPlatform::setDebugOutputSink([this, poStatesWhenNoticed](const std::string& a_rsText) {
+        long lUnset = -1;
+        if (a_rsText.find("port hung up") != std::string::npos)
+            poStatesWhenNoticed->compare_exchange_strong(lUnset, static_cast<long>(m_oHandler.states().size()));
+    });
     m_oPty.hangUp();
     ASSERT_TRUE(waitUntil([this] { return m_oHandler.states().size() >= 2; }, 2000));
-    EXPECT_LT(NPlatform::tickMs() - ui64Start, 700u) << "sooner than the 1000 ms limit";
+    EXPECT_EQ(poStatesWhenNoticed->load(), 0);
     EXPECT_EQ(m_oHandler.states(), std::vector<quint32>({E_CONNECTION_FAILED, E_CONNECTION_CLOSED}));
 }

@@ -242,6 +242,15 @@ void CSimDataChannel::setAnswerDelayMs(std::uint32_t a_ui32DelayMs)
     m_ui32AnswerDelayMs = a_ui32DelayMs;
 }
 
+void CSimDataChannel::setAnswersHeld(bool a_bHeld)
+{
+    {
+        std::lock_guard<std::mutex> oGuard(m_oMutex);
+        m_bAnswersHeld = a_bHeld;
+    }
+    m_oChanged.notify_all();
+}
+
 void CSimDataChannel::setReadsSilent(bool a_bSilent)
 {
     std::lock_guard<std::mutex> oGuard(m_oMutex);
@@ -366,7 +375,7 @@ void CSimDataChannel::answer(std::vector<std::uint8_t> a_oFrame)
 {
     {
         std::lock_guard<std::mutex> oGuard(m_oMutex);
-        if (m_ui32AnswerDelayMs != 0 || !m_oPending.empty())
+        if (m_ui32AnswerDelayMs != 0 || m_bAnswersHeld || !m_oPending.empty())
         {
             // Behind what is already waiting, so answers keep their order.
             m_oPending.push_back(SPending {nowMs() + m_ui32AnswerDelayMs, std::move(a_oFrame)});
@@ -384,7 +393,7 @@ void CSimDataChannel::runDelayed()
     {
         if (m_bStop)
             return;
-        if (m_oPending.empty())
+        if (m_oPending.empty() || m_bAnswersHeld)
         {
             m_oChanged.wait(oLock);
             continue;

@@ -66,13 +66,14 @@ struct SDataFrame
 // tags with their value bytes, answering read requests (response, or
 // refusal for an unknown or refused tag), storing writes, and answering
 // status requests with a chosen status. It can send error notifications,
-// answer with a wrong tag, answer late or not at all, and it records every
-// frame it received.
+// answer with a wrong tag, answer late, hold its answers until the test
+// lets them go, or not answer at all, and it records every frame it
+// received.
 //
 // Answers go out on the device thread, or from the channel's own thread
-// when a delay is set, so that a delay never holds up the link (its
-// acknowledgements and heartbeats). Every setter may be called from any
-// thread.
+// when a delay is set or answers are held, so that neither holds up the
+// link (its acknowledgements and heartbeats). Every setter may be called
+// from any thread.
 class CSimDataChannel : public CSimChannelHandler
 {
 public:
@@ -114,6 +115,10 @@ public:
     void setErrorAfterWrite(std::uint8_t a_ui8Type);
     // Every answer (responses, refusals, status) goes out this late.
     void setAnswerDelayMs(std::uint32_t a_ui32DelayMs);
+    // While held, every answer waits, in order, and goes out only once the
+    // test lets go: a test that needs the program to be waiting for an
+    // answer at some point holds it there, instead of racing a delay.
+    void setAnswersHeld(bool a_bHeld);
     // Read requests go unanswered.
     void setReadsSilent(bool a_bSilent);
     // Status requests go unanswered.
@@ -154,6 +159,7 @@ private:
     std::uint8_t m_ui8Status = 0;
     std::uint8_t m_ui8ErrorAfterWrite = 0;
     std::uint32_t m_ui32AnswerDelayMs = 0;
+    bool m_bAnswersHeld = false;
     bool m_bReadsSilent = false;
     bool m_bStatusSilent = false;
     std::vector<SDataFrame> m_oFrames;
