@@ -376,13 +376,7 @@ TEST_F(UsbListing, ListingAndSearchEndToEnd)
     // sanitizer build can take longer than the boot program's usual patience;
     // what is checked here is the answer, not how fast it comes.
     oHeader.m_ui32AnswerTimeoutMs = 60000;
-    // It repeats its request only a second after the last: the tool answers
-    // every request it hears, so a request that crossed a late answer on the
-    // line (a loaded machine can take longer than the usual 100 ms) would be
-    // answered twice, and the second answer taken for the tool's header.
-    NBootSim::SAnnounceOptions oAnnounce;
-    oAnnounce.m_ui32PeriodMs = 1000;
-    oBoot.addStandardPhases(oAnnounce, oHeader);
+    oBoot.addStandardPhases(NBootSim::SAnnounceOptions(), oHeader);
     oBoot.start();
 
     const TPortList oPorts = listPorts();
