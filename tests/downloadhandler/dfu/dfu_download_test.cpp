@@ -602,12 +602,13 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
             ASSERT_NE(itSeen, oRecords.end());
             if (roCase.m_ui64SeenWithinMs != 0)
             {
-                // From the first request that found it gone.
-                const auto itGone = std::find_if(itAsked, itSeen, [&](const NDfuSim::CRequestRecord& a_roRecord)
-                                                 { return a_roRecord.m_ui32Connection == itAsked->m_ui32Connection &&
-                                                          a_roRecord.m_iResult == LIBUSB_ERROR_NO_DEVICE; });
-                ASSERT_NE(itGone, itSeen);
-                EXPECT_LT(itSeen->m_ui64TimeMs - itGone->m_ui64TimeMs, roCase.m_ui64SeenWithinMs);
+                // From its leave, a linger after its cue. (Not from the
+                // first request that found it gone: once the bed has taken
+                // the device away, such a request is answered there and
+                // never reaches it.)
+                const auto i64LeftAt = static_cast<std::int64_t>(itCue->m_ui64TimeMs + roCase.m_ui32LingerMs);
+                EXPECT_LT(static_cast<std::int64_t>(itSeen->m_ui64TimeMs) - i64LeftAt,
+                          static_cast<std::int64_t>(roCase.m_ui64SeenWithinMs));
             }
         }
     }
