@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -141,10 +140,14 @@ TEST_F(HandOver, QuitWhileARequestWaitsForALinkAttemptReleasesTheRequest)
         5000));
     bool bQuitInTime = false;
     bool bQuitRan = false;
-    QTimer::singleShot(50, [&] {
-        bQuitRan = true;
-        bQuitInTime = quit();
-    });
+    // Runs as soon as the request waits (its event processing).
+    QMetaObject::invokeMethod(
+        m_poWindow,
+        [&] {
+            bQuitRan = true;
+            bQuitInTime = quit();
+        },
+        Qt::QueuedConnection);
     QElapsedTimer oClock;
     oClock.start();
     thread().doPortLinkDisconnection();
