@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -95,14 +94,19 @@ TEST_F(HandOver, RequestForTheSameStateMadeOnItsResultIsCarriedOut)
             if (iSleepMs > 0)
                 poSlow.reset(new CSlowWorker(iSleepMs));
             const int iResults = m_poWindow->count(roRoad.m_pcResult);
-            bool bAskedAgain = false;
-            const auto oAgain = [&] {
-                if (bAskedAgain)
-                    return;
-                bAskedAgain = true;
-                roRoad.m_oRequest();
-            };
             // Queued to the GUI thread, after the stand-in's own receiver.
+            // The second result can reach the stand-in, and end the wait
+            // below, before it reaches this call, which then comes after
+            // the disconnect (that does not take back an event the worker
+            // has posted): in a later round. So the call owns what it uses
+            // and, coming late, finds its own round's request made.
+            const auto poAskedAgain = std::make_shared<bool>(false);
+            const auto oAgain = [poAskedAgain, oRequest = roRoad.m_oRequest] {
+                if (*poAskedAgain)
+                    return;
+                *poAskedAgain = true;
+                oRequest();
+            };
             const QMetaObject::Connection oOnResult =
                 roRoad.m_pcResult == std::string("deviceListUpdateReady")
                     ? QObject::connect(&thread(), &CDeviceConnectionThread::deviceListUpdateReady, m_poWindow,
@@ -112,7 +116,7 @@ TEST_F(HandOver, RequestForTheSameStateMadeOnItsResultIsCarriedOut)
             roRoad.m_oRequest();
             EXPECT_TRUE(m_poWindow->waitFor(roRoad.m_pcResult, iResults + 2, 20000));
             QObject::disconnect(oOnResult);
-            EXPECT_TRUE(bAskedAgain);
+            EXPECT_TRUE(*poAskedAgain);
             ASSERT_TRUE(NSerialSim::waitUntil([] { return CThreadInspector::restsIn(
                                                        CDeviceConnectionThread::E_STATE_IDLE); },
                                               10000));
@@ -136,10 +140,14 @@ TEST_F(HandOver, QuitWhileARequestWaitsForALinkAttemptReleasesTheRequest)
         5000));
     bool bQuitInTime = false;
     bool bQuitRan = false;
-    QTimer::singleShot(50, [&] {
-        bQuitRan = true;
-        bQuitInTime = quit();
-    });
+    // Runs as soon as the request waits (its event processing).
+    QMetaObject::invokeMethod(
+        m_poWindow,
+        [&] {
+            bQuitRan = true;
+            bQuitInTime = quit();
+        },
+        Qt::QueuedConnection);
     QElapsedTimer oClock;
     oClock.start();
     thread().doPortLinkDisconnection();

@@ -87,8 +87,23 @@ bool CMainWindowStandIn::waitForFinishedProgress(int a_iTimeoutMs)
     return true;
 }
 
+bool CMainWindowStandIn::waitForNextProgressReport(int a_iTimeoutMs)
+{
+    const int iReports = m_iProgressReports;
+    QDeadlineTimer oDeadline(a_iTimeoutMs);
+    while (m_iProgressReports == iReports)
+    {
+        if (oDeadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 void CMainWindowStandIn::onUpdateProgress(int a_iValue, int a_iMaximum, int a_iMinimum)
 {
+    ++m_iProgressReports;
     const SProgress oProgress {a_iValue, a_iMaximum, a_iMinimum};
     if (m_oProgress.isEmpty() || !(m_oProgress.last() == oProgress))
         m_oProgress.append(oProgress);

@@ -86,6 +86,8 @@ public:
     QList<TDeviceList> m_oDeviceLists;
     QList<QString> m_oConnectedPorts;
     int m_iTimerStarts = 0;
+    // Progress reports received, also those that changed nothing.
+    int m_iProgressReports = 0;
     // Called on each startTimeoutTimer, after the timer started.
     std::function<void()> m_oOnTimerStart;
 
@@ -96,6 +98,11 @@ public:
     // worker reports it after a finished state, once it has let go of its
     // lock, so it can arrive after the state's own signal and state change.
     bool waitForFinishedProgress(int a_iTimeoutMs = 5000);
+    // Waits (events running) for a progress report that comes after those
+    // received so far. The worker ends every cycle with one, after the
+    // cycle's signals: once it arrived, so has every signal the worker
+    // sent in the cycle whose first signal has arrived.
+    bool waitForNextProgressReport(int a_iTimeoutMs = 5000);
 
 signals:
     void timeoutTimerEvent();

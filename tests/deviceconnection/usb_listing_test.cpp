@@ -174,9 +174,9 @@ protected:
         const int iLists = m_poWindow->count("portListUpdateReady");
         thread().doPortListUpdate();
         EXPECT_TRUE(m_poWindow->waitFor("portListUpdateReady", iLists + 1, 20000));
-        // The error list follows at once when there is one.
+        // The error list, when there is one, is sent in the same cycle.
+        EXPECT_TRUE(m_poWindow->waitForNextProgressReport());
         waitForIdle();
-        QCoreApplication::processEvents();
         return m_poWindow->m_oPortLists.value(iLists);
     }
 

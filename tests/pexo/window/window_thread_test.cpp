@@ -129,10 +129,22 @@ TEST_F(WindowThreadTest, QuitWhileTheLinkIsDroppedDuringItsAttemptsEndsTheProgra
     m_poWindow->show();
     NSerialSim::CSimulatedDevice oDevice;
     oDevice.setIgnoreConnectionRequests(true);
+    const auto isRequest = [](const NSerialSim::SRecordedFrame& a_roFrame) {
+        return a_roFrame.isCommand(NSerialSim::COMMAND_CONN_REQUEST);
+    };
+    // The user quits once an attempt runs (the device has its request),
+    // which is while the drop waits.
+    QTimer oQuitOnAttempt;
+    QObject::connect(&oQuitOnAttempt, &QTimer::timeout, m_poWindow, [&] {
+        if (oDevice.countFrames(isRequest) == 0)
+            return;
+        oQuitOnAttempt.stop();
+        action("&Quit")->trigger();
+    });
     bool bDropReturned = false;
     QTimer::singleShot(0, m_poWindow, [&] {
         thread().doPortLinkConnection(QString::fromStdString(oDevice.portPath()));
-        QTimer::singleShot(200, action("&Quit"), &QAction::trigger);
+        oQuitOnAttempt.start(1);
         thread().doPortLinkDisconnection();
         bDropReturned = true;
     });
@@ -143,9 +155,8 @@ TEST_F(WindowThreadTest, QuitWhileTheLinkIsDroppedDuringItsAttemptsEndsTheProgra
     EXPECT_TRUE(bDropReturned);
     EXPECT_TRUE(thread().isFinished());
     EXPECT_FALSE(g_bTerminated);
-    EXPECT_GE(oDevice.countFrames([](const NSerialSim::SRecordedFrame& a_roFrame) {
-        return a_roFrame.isCommand(NSerialSim::COMMAND_CONN_REQUEST);
-    }), 1u);
+    EXPECT_FALSE(oQuitOnAttempt.isActive()) << "no attempt was heard";
+    EXPECT_GE(oDevice.countFrames(isRequest), 1u);
 }
 
 // The user quits just as a search begins to listen on a silent port: the
