@@ -8,6 +8,7 @@
 #include "usb/dfu/dfu_state.h"
 #include "usb/dfu_cic/bootloader_status.h"
 #include "usb/interfaces/usb_device_if.h"
+#include "usb/request_budget.h"
 #include "usb/usb_error.h"
 #include "utilities/os_wrapper.h"
 
@@ -390,9 +391,10 @@ void CDownloadHandlerDfu::verifyFirmware(QWidget* a_poParent, QProgressDialog* a
 CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDialog* a_poProgress)
 {
     const std::uint64_t ui64Deadline = NPlatform::tickMs() + FIRMWARE_CHECK_MS;
+    // A device that hangs costs the check one request time-out at most.
+    const qx_usb::RequestBudget oBudget(FIRMWARE_CHECK_MS);
     using qx_usb::dfu_cic::BootloaderStatus;
     const quint16 ui16Unknown = static_cast<quint16>(BootloaderStatus::Unknown);
-    const quint16 ui16OtherError = static_cast<quint16>(BootloaderStatus::OtherError);
     quint16 ui16Status = ui16Unknown;
     bool bSession = false;
     for (;;)
@@ -403,15 +405,17 @@ CDownloadHandlerDfu::ECheckResult CDownloadHandlerDfu::checkFirmware(QProgressDi
             iResult = m_poDfuDevice->openSession();
             bSession = iResult >= 0;
         }
+        bool bRead = false;
         if (bSession)
         {
             iResult = m_poDfuDevice->readBootloaderStatus();
             ui16Status = m_poDfuDevice->getBootloaderStatus();
+            bRead = m_poDfuDevice->isBootloaderStatusRead();
         }
         // Register 4 once read is the verdict, also when the processing
-        // status after it fails: a refresh that could not select register 4
-        // leaves OtherError, one that could not read it leaves Unknown.
-        if (ui16Status != ui16Unknown && (iResult >= 0 || ui16Status != ui16OtherError))
+        // status after it fails; a refresh that could not select it leaves
+        // OtherError without reading it, which is no verdict.
+        if (bRead && ui16Status != ui16Unknown)
         {
             break;
         }

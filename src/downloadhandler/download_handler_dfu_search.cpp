@@ -10,6 +10,7 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/usb_interface_fab_dfu.h"
 #include "usb/libusb/usb_interface_fab_std.h"
+#include "usb/request_budget.h"
 #include "usb/usb_error.h"
 #include "utilities/os_wrapper.h"
 
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QWidget>
+
+#include <optional>
 
 namespace NDownloadHandler
 {
@@ -90,6 +93,18 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
     QProgressDialog oProgress(a_poParent);
     showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Connecting to %1").arg(a_oLabel));
 
+    // The passes bound how often a device is asked, not how long: asking a
+    // device again must stay within the time the search has, its passes'
+    // pauses, and one that does not answer may cost it one request time-out
+    // more.
+    const std::uint64_t ui64SpanMs = std::uint64_t(a_ui16Passes) * a_ui16PauseMs;
+    const std::uint64_t ui64SpanEnd = NPlatform::tickMs() + ui64SpanMs;
+    std::optional<qx_usb::RequestBudget> oBudget;
+    if (a_eUnreadAddress == E_UNREAD_ASKED_AGAIN)
+    {
+        oBudget.emplace(ui64SpanMs);
+    }
+
     quint16 ui16PassesLeft = a_ui16Passes;
     ESearchResult eResult = E_SEARCH_NOT_FOUND;
     for (;;)
@@ -105,7 +120,8 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
         {
             *a_piStopFlag = E_RESULT_CANCELED;
         }
-        if (eResult == E_SEARCH_ABORTED || ui16PassesLeft == 0)
+        if (eResult == E_SEARCH_ABORTED || ui16PassesLeft == 0 ||
+            (eResult == E_SEARCH_UNDECIDED && NPlatform::tickMs() >= ui64SpanEnd))
         {
             break;
         }
@@ -212,19 +228,29 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchPass(const TDevice
 bool CDownloadHandlerDfu::hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice)
 {
     // "No device" is final, also while the listing still holds the device:
-    // the kernel lets go of it before the listing is updated. The register
-    // requests fold their errors into -1; a plain status request keeps the
-    // USB stack's own code. A leaving device often answers with I/O errors,
-    // stalls or time-outs before it says "no device", and one that only errs
-    // for a moment says it never: for those the host's listing tells.
-    const int iStatus = a_roDevice.getCicStatus();
-    if (iStatus >= 0)
-    {
-        return false;
-    }
-    if (iStatus == qx_usb::UsbErrorNoDevice)
+    // the kernel lets go of it before the listing is updated. A leaving
+    // device often answers with I/O errors or stalls before it says "no
+    // device", and one that only errs for a moment says it never: a plain
+    // status request tells those apart from a device that answers again,
+    // and for the rest the host's listing tells. A request that timed out
+    // said only that the device did not answer; asking once more would
+    // cost another time-out to learn the same.
+    const int iFailure = a_roDevice.lastCicRequestResult();
+    if (iFailure == qx_usb::UsbErrorNoDevice)
     {
         return true;
+    }
+    if (iFailure != qx_usb::UsbErrorTimeout)
+    {
+        const int iStatus = a_roDevice.getCicStatus();
+        if (iStatus >= 0)
+        {
+            return false;
+        }
+        if (iStatus == qx_usb::UsbErrorNoDevice)
+        {
+            return true;
+        }
     }
     return !a_roDevice.device.isNull() && a_roDevice.device->isListedOnBus() == 0;
 }
@@ -236,6 +262,8 @@ CDownloadHandlerDfu::ESighting CDownloadHandlerDfu::awaitSighting(QWidget* a_poP
     QProgressDialog oProgress(a_poParent);
     showWaitDialog(oProgress, a_poParent, CDownloadHandlerIf::tr("Connecting to %1").arg(QString()));
     const std::uint64_t ui64End = NPlatform::tickMs() + SIGHTING_WINDOW_MS;
+    // A device back hung costs the window one request time-out at most.
+    const qx_usb::RequestBudget oBudget(SIGHTING_WINDOW_MS);
     for (;;)
     {
         // The pass of findDfuDeviceSimple, as the reconnect makes it first.

@@ -189,9 +189,10 @@ TEST_F(UpdateRequest, RepeatedRequestIsAnsweredAgainAndHeaderBytesAfterItAreKept
         const TDeviceList oList = search(oBoot);
         ASSERT_TRUE(oBoot.waitUntilDone(5000));
         const NBootSim::SBootSession oSession = oBoot.session();
-        // At least: the announce may have been repeated too, where the
-        // tool was slow to answer.
-        EXPECT_GE(oSession.m_ui32Answers, 2u);
+        // Every request answered once: the announce may have been repeated
+        // too, where the tool was slow to answer, and that is answered too.
+        EXPECT_GE(oSession.m_ui32Requests, 2u);
+        EXPECT_EQ(oSession.m_ui32Answers, oSession.m_ui32Requests);
         EXPECT_TRUE(oSession.m_bKilled);
         EXPECT_EQ(text(oBoot.line().bytesFromTool()).substr(0, 8), "QXFTQXFT");
         ASSERT_EQ(oList.size(), 1);

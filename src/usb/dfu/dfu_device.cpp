@@ -42,7 +42,7 @@ uint32_t selector(CicSelector a_selector)
 
 DfuDevice::DfuDevice()
     : claimedUnit(NoUnit), configurationSet(false), bootloaderStatus(static_cast<uint16_t>(BootloaderStatus::Unknown)),
-      processingStatus(-1)
+      bootloaderStatusRead(false), processingStatus(-1)
 {
 }
 
@@ -361,19 +361,22 @@ int DfuDevice::unlockDownload(const NFirmware::CHeader& a_fileHeader)
 int DfuDevice::refreshStatusRegisters()
 {
     UsbInterfaceUnitDfuIf* cic = cicVisitor.unit;
+    bootloaderStatusRead = false;
     if (cic->selectAddress(selector(CicSelector::BootloaderStatus), &status) != 0)
     {
         bootloaderStatus = static_cast<uint16_t>(BootloaderStatus::OtherError);
         return -1;
     }
-    bootloaderStatus = static_cast<uint16_t>(cic->getBootloaderStatus(status) & 0xFFFF);
+    const int value = cic->getBootloaderStatus(status);
+    bootloaderStatus = static_cast<uint16_t>(value & 0xFFFF);
+    bootloaderStatusRead = value >= 0;
     if (cic->selectAddress(selector(CicSelector::ProcessingStatus), &status) != 0)
     {
         return -1;
     }
-    const int value = cic->getProcessingStatus(status);
-    processingStatus = value < 0 ? -1 : value;
-    return value < 0 ? -1 : 0;
+    const int processing = cic->getProcessingStatus(status);
+    processingStatus = processing < 0 ? -1 : processing;
+    return processing < 0 ? -1 : 0;
 }
 
 int DfuDevice::readBootloaderStatus()
@@ -390,6 +393,11 @@ int DfuDevice::readBootloaderStatus()
 uint16_t DfuDevice::getBootloaderStatus() const
 {
     return bootloaderStatus;
+}
+
+bool DfuDevice::isBootloaderStatusRead() const
+{
+    return bootloaderStatusRead;
 }
 
 int32_t DfuDevice::getProcessingStatus() const
@@ -439,6 +447,11 @@ int DfuDevice::getCicStatus()
         return entered;
     }
     return cic->getStatus(&status);
+}
+
+int DfuDevice::lastCicRequestResult() const
+{
+    return cicUnit.isNull() ? 0 : cicUnit->lastResult();
 }
 
 int DfuDevice::close()

@@ -73,12 +73,20 @@ public:
     // Refreshes bootloaderStatus and processingStatus: 0 or -1.
     int readBootloaderStatus();
     uint16_t getBootloaderStatus() const;
+    // Whether the latest refresh read register 4 itself. A register that
+    // could not be selected leaves OtherError, which the boot program may
+    // also report: only this tells the two apart.
+    bool isBootloaderStatusRead() const;
     int32_t getProcessingStatus() const;
     // Command 1 (start the firmware), then the cached statuses are
     // refreshed; the result of the command.
     int resetToFirmware();
     // Status through the Cic unit: 6, or negative.
     int getCicStatus();
+    // The result of the latest request sent through the Cic unit (the
+    // register operations fold their errors into -1; this keeps the USB
+    // stack's code); 0 before the first or without a Cic unit.
+    int lastCicRequestResult() const;
     // Gives both units back, Cic unit first: 0, or the first failing
     // release's result (the other unit is released all the same).
     int close();
@@ -132,6 +140,8 @@ public:
     bool configurationSet;
     // Cached bootloader status register (dfu_cic::BootloaderStatus values).
     uint16_t bootloaderStatus;
+    // The latest refresh read register 4.
+    bool bootloaderStatusRead;
     // Cached processing status register, -1 while not read.
     int32_t processingStatus;
     // The header the boot program reported.

@@ -16,7 +16,13 @@ int UsbInterfaceUnitIf::accept(VisitorInterface& a_visitor)
 int UsbInterfaceUnitIf::execute(qx_usb::requests::DeviceRequest& a_request)
 {
     a_request.wIndex = descriptor.bInterfaceNumber;
-    return controlTransfer(a_request);
+    m_lastResult = controlTransfer(a_request);
+    return m_lastResult;
+}
+
+int UsbInterfaceUnitIf::lastResult() const
+{
+    return m_lastResult;
 }
 
 int UsbInterfaceUnitIf::reset()

@@ -57,6 +57,8 @@ public:
 
     // Addresses the request to this unit's interface and sends it.
     int execute(qx_usb::requests::DeviceRequest& a_request);
+    // The result of the latest request execute sent; 0 before the first.
+    int lastResult() const;
     int reset();
 
     // 0 when the unit was read, 1 when not.
@@ -65,6 +67,9 @@ public:
 
     qx_usb::descriptors::InterfaceDescriptor descriptor;
     std::vector<QSharedPointer<UsbEndpointIf>> endpoints;
+
+private:
+    int m_lastResult = 0;
 };
 
 } // namespace interfaces

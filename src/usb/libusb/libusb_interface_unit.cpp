@@ -5,6 +5,7 @@
 #include "usb/libusb/libusb_endpoint.h"
 #include "usb/libusb/libusb_interface_claim.h"
 #include "usb/libusb/string_descriptors.h"
+#include "usb/request_budget.h"
 #include "usb/requests/device_request.h"
 #include "usb/usb_error.h"
 
@@ -92,12 +93,22 @@ int LibUsbInterfaceUnit::controlTransfer(qx_usb::requests::DeviceRequest& a_requ
     {
         return UsbErrorInvalidParam;
     }
+    // libusb takes a time-out of 0 for none at all.
+    const unsigned timeoutMs = RequestBudget::timeoutFor(ControlTimeoutMs);
+    if (timeoutMs == 0)
+    {
+        return UsbErrorTimeout;
+    }
     const int result = libusb_control_transfer(handle, a_request.bmRequestType, a_request.bRequest,
                                                a_request.wValue, a_request.wIndex, data, a_request.wLength,
-                                               ControlTimeoutMs);
+                                               timeoutMs);
     if (result >= 0)
     {
         a_request.wLength = static_cast<uint16_t>(result);
+    }
+    else if (result == LIBUSB_ERROR_TIMEOUT)
+    {
+        RequestBudget::noteTimeout(timeoutMs);
     }
     return result;
 }

@@ -367,11 +367,19 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableFile,
                                            CFileCase{"ImageCut", false, 3047}, CFileCase{"HeaderOnly", false, 48}),
                          [](const ::testing::TestParamInfo<CFileCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
+// The firmware's stamp, read while it runs: the device seen running.
+bool isStampReadWhileRunning(const NDfuSim::CRequestRecord& a_roRecord)
+{
+    return a_roRecord.m_eMode == NDfuSim::E_MODE_FIRMWARE && a_roRecord.m_iResult > 0 &&
+           a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
+           a_roRecord.m_ui16Value == (0x0300 | NDfuSim::STRING_ADDRESS_STAMP);
+}
+
 // After the start command the boot program keeps answering longer than the
 // handler waits for it to go, and its verdict is not known yet: it leaves
-// the bus in the middle of the status reads (a moment after the first one,
-// however long the machine took to get there), has restarted, and is
-// looked for again.
+// the bus in the middle of the check's status reads (a moment after the
+// check's first one, however long the machine took to get there), has
+// restarted, and is looked for again.
 TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
 {
     const CFlashFile oFile = makeFlashFile(3000, 15);
@@ -382,14 +390,29 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
                                                 a_roConfig.m_iStartLingerMs = 300;
                                                 a_roConfig.m_ui32FirmwareCheckMs = 60000;
                                             });
+    // The start command reads the status once itself; only the check reads
+    // it again.
     roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_BOOTLOADER_STATUS, NDfuSim::E_FAULT_LEAVE)
-                       .afterStartCommand());
+                       .afterStartCommand()
+                       .skip(1));
     driver().thenClick(QMessageBox::Ok);
     EXPECT_TRUE(send(oFile));
     EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
-    // The status was asked while the boot program was still there.
-    EXPECT_TRUE(contains(operationLog(roSim), "read 4"));
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_FIRMWARE);
+
+    // The check had opened its session on the boot program when the status
+    // read that was its cue came, and the device was then seen running.
+    const std::vector<std::string> oLog = operationLog(roSim);
+    const auto itStart = std::find(oLog.begin(), oLog.end(), "write 10 [1]");
+    ASSERT_NE(itStart, oLog.end());
+    const auto itSession = std::find(itStart, oLog.end(), "read 1");
+    ASSERT_NE(itSession, oLog.end());
+    EXPECT_NE(std::find(itSession, oLog.end(), "read 4"), oLog.end());
+    const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
+    const auto itCue = std::find_if(oRecords.begin(), oRecords.end(),
+                                    [](const NDfuSim::CRequestRecord& a_roRecord) { return a_roRecord.m_bFault; });
+    ASSERT_NE(itCue, oRecords.end());
+    EXPECT_NE(std::find_if(itCue, oRecords.end(), isStampReadWhileRunning), oRecords.end());
 }
 
 // After the start command the boot program gives no verdict and then leaves
@@ -482,12 +505,6 @@ CLeaveCase leaving(const char* a_pcName, NDfuSim::EAfterStart a_eAfterStart, int
 constexpr std::uint64_t SIGHTING_POLL_MS = 20;
 constexpr std::uint64_t FAST_SIGHTING_MS = 100 * SIGHTING_POLL_MS;
 
-bool isStampReadWhileRunning(const NDfuSim::CRequestRecord& a_roRecord)
-{
-    return a_roRecord.m_eMode == NDfuSim::E_MODE_FIRMWARE && a_roRecord.m_iResult > 0 &&
-           a_roRecord.m_ui8Request == NDfuSim::E_STD_GET_DESCRIPTOR &&
-           a_roRecord.m_ui16Value == (0x0300 | NDfuSim::STRING_ADDRESS_STAMP);
-}
 
 class BootProgramThatLeavesWithoutAVerdict : public Download, public ::testing::WithParamInterface<CLeaveCase>
 {
@@ -656,8 +673,10 @@ struct CStayCase
     int m_iAddressStalls;
     QString m_oFirstMessage;
     // The processing status, read after the verdict, fails once in the
-    // check.
+    // check, and every later read of the verdict fails: only the verdict
+    // read first can end the check right.
     bool m_bProcessingStatusFailsOnce = false;
+    int m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
 };
 
 class BootProgramThatStays : public Download, public ::testing::WithParamInterface<CStayCase>
@@ -668,9 +687,8 @@ TEST_P(BootProgramThatStays, IsNoSuccess)
 {
     const CFlashFile oFile = makeFlashFile(3000, 16);
     NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
-                                            [](NDfuSim::CDfuSimConfig& a_roConfig) {
-                                                a_roConfig.m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
-                                            });
+                                            [](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            { a_roConfig.m_iBootloaderStatus = GetParam().m_iBootloaderStatus; });
     if (GetParam().m_iAddressStalls >= 0)
     {
         roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL)
@@ -679,10 +697,14 @@ TEST_P(BootProgramThatStays, IsNoSuccess)
     }
     if (GetParam().m_bProcessingStatusFailsOnce)
     {
-        // The start command reads it once itself.
+        // The start command reads both once itself.
         roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_PROCESSING_STATUS, NDfuSim::E_FAULT_STALL)
                            .afterStartCommand()
                            .skip(1));
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_BOOTLOADER_STATUS, NDfuSim::E_FAULT_STALL)
+                           .afterStartCommand()
+                           .skip(2)
+                           .always());
     }
     driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
     EXPECT_FALSE(send(oFile));
@@ -708,7 +730,120 @@ INSTANTIATE_TEST_SUITE_P(
                       CStayCase{"StallsItsAddressRegisterOnce", 1,
                                 QStringLiteral("Firmware check failed.Firmware corrupted.")},
                       CStayCase{"ReportsWhileItsProcessingStatusFailsOnce", -1,
-                                QStringLiteral("Firmware check failed.Firmware corrupted."), true}),
+                                QStringLiteral("Firmware check failed.Firmware corrupted."), true},
+                      // The value that a refresh which could not select the
+                      // register also leaves.
+                      CStayCase{"ReportsOtherErrorWhileItsProcessingStatusFailsOnce", -1,
+                                QStringLiteral("Firmware check failed.Other error."), true,
+                                NDfuSim::E_BOOTLOADER_OTHER_ERROR}),
     [](const ::testing::TestParamInfo<CStayCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
+
+// A boot program that hangs: it leaves every class request unanswered until
+// libusb gives up on it (its 1 s control time-out, really waited). Asking a
+// device again must not make a step much longer than it was: a step that
+// meets such a device ends no later than its own span plus one request
+// time-out.
+constexpr std::uint64_t CONTROL_TIMEOUT_MS = 1000;
+// The searches' own spans.
+constexpr std::uint64_t FIRST_SEARCH_SPAN_MS = 5 * 200;
+constexpr std::uint64_t SIGHTING_WINDOW_MS = 5000;
+// For a loaded sanitizer build; far below a second time-out per pass.
+constexpr std::uint64_t LOADED_MACHINE_MS = 3000;
+
+enum EHangPlace
+{
+    // It takes the start command and stays, hung: the first search meets it.
+    E_HANG_AFTER_START,
+    // It leaves during the check and comes back hung: the sighting window
+    // meets it.
+    E_HANG_BACK_FROM_START
+};
+
+struct CHangCase
+{
+    const char* m_pcName;
+    EHangPlace m_ePlace;
+    std::uint64_t m_ui64SpanMs; // of the step that meets the hung device
+};
+
+class HungBootProgram : public Download, public ::testing::WithParamInterface<CHangCase>
+{
+};
+
+TEST_P(HungBootProgram, EndsWithinTheSpanOfTheStepThatMeetsItPlusOneTimeOut)
+{
+    const CHangCase& roCase = GetParam();
+    const bool bBack = roCase.m_ePlace == E_HANG_BACK_FROM_START;
+    const CFlashFile oFile = makeFlashFile(3000, 18);
+    NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
+                                            [&](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                a_roConfig.m_iBootloaderStatus =
+                                                    NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
+                                                if (bBack)
+                                                {
+                                                    a_roConfig.m_bUnknownAfterStart = true;
+                                                    a_roConfig.m_bStartLeavesOnCue = true;
+                                                    a_roConfig.m_iStartLingerMs = 100;
+                                                    a_roConfig.m_eAfterStart = NDfuSim::E_AFTER_START_BOOT;
+                                                }
+                                            });
+    if (bBack)
+    {
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
+                           .afterStartCommand());
+    }
+    for (const int iType : {int(NDfuSim::DFU_REQUEST_TYPE_OUT), int(NDfuSim::DFU_REQUEST_TYPE_IN)})
+    {
+        NDfuSim::CFault oHang;
+        oHang.m_iRequestType = iType;
+        oHang.m_eAction = NDfuSim::E_FAULT_TIMEOUT;
+        oHang.always();
+        if (bBack)
+        {
+            oHang.backFromStart();
+        }
+        else
+        {
+            oHang.afterStartCommand();
+        }
+        roSim.addFault(oHang);
+    }
+    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    EXPECT_FALSE(send(oFile));
+    const std::uint64_t ui64End = NPlatform::tickMs();
+    EXPECT_EQ(errors(), (QStringList{QStringLiteral("Error occured during reconnect to bootloader."), CLOSING_TEXT}));
+    EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
+
+    // Where the step that meets the hung device begins: the search's first
+    // request to it, on the firmware's alternate setting, or the device's
+    // leave, a linger after its cue, where the window opens.
+    const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
+    const int iFirmwareSetting = roSim.config().m_bCicFirst ? 1 : 0;
+    const auto itStep = std::find_if(oRecords.begin(), oRecords.end(),
+                                     [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                     {
+                                         return a_roRecord.m_bFault &&
+                                                (bBack ? a_roRecord.m_iResult >= 0
+                                                       : a_roRecord.m_ui8AlternateSetting == iFirmwareSetting);
+                                     });
+    ASSERT_NE(itStep, oRecords.end());
+    const std::uint64_t ui64StepStart = itStep->m_ui64TimeMs + (bBack ? 100 : 0);
+    EXPECT_LT(ui64End - ui64StepStart, roCase.m_ui64SpanMs + CONTROL_TIMEOUT_MS + LOADED_MACHINE_MS);
+    if (bBack)
+    {
+        // It was met back in its boot program, and only there.
+        EXPECT_TRUE(std::any_of(oRecords.begin(), oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                { return a_roRecord.m_ui32Connection > itStep->m_ui32Connection &&
+                                         a_roRecord.m_iResult == LIBUSB_ERROR_TIMEOUT; }));
+    }
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HungBootProgram,
+    ::testing::Values(CHangCase{"InTheFirstSearchAfterTheStartCommand", E_HANG_AFTER_START, FIRST_SEARCH_SPAN_MS},
+                      CHangCase{"BackInTheSightingWindow", E_HANG_BACK_FROM_START, SIGHTING_WINDOW_MS}),
+    [](const ::testing::TestParamInfo<CHangCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 } // namespace
