@@ -365,6 +365,7 @@ TEST_F(DfuDeviceTest, ReadBootloaderStatus)
            Replies{bytes({0x07}), statusReply(IDLE)});
     EXPECT_EQ(dfu().readBootloaderStatus(), 0);
     EXPECT_EQ(dfu().getBootloaderStatus(), static_cast<uint16_t>(BootloaderStatus::FirmwareCorrupted));
+    EXPECT_TRUE(dfu().isBootloaderStatusRead());
     EXPECT_EQ(dfu().getProcessingStatus(), 7);
     EXPECT_EQ(takeTransfers(), (selection("1", "04 00 00 00") + Strings{"1 UPLOAD 2 2", "1 GETSTATUS"} +
                                    selection("1", "05 00 00 00") + Strings{"1 UPLOAD 2 1", "1 GETSTATUS"}));
@@ -376,6 +377,7 @@ TEST_F(DfuDeviceTest, ReadBootloaderStatusFailures)
     script({failure(qx_usb::UsbErrorPipe)});
     EXPECT_EQ(dfu().readBootloaderStatus(), -1);
     EXPECT_EQ(dfu().getBootloaderStatus(), static_cast<uint16_t>(BootloaderStatus::OtherError));
+    EXPECT_FALSE(dfu().isBootloaderStatusRead());
     EXPECT_EQ(dfu().getProcessingStatus(), -1);
 
     // Register 4 is selected but its read fails.
@@ -384,6 +386,7 @@ TEST_F(DfuDeviceTest, ReadBootloaderStatusFailures)
            Replies{bytes({0x00}), statusReply(IDLE)});
     EXPECT_EQ(dfu().readBootloaderStatus(), 0);
     EXPECT_EQ(dfu().getBootloaderStatus(), static_cast<uint16_t>(BootloaderStatus::Unknown));
+    EXPECT_FALSE(dfu().isBootloaderStatusRead());
     EXPECT_EQ(dfu().getProcessingStatus(), 0);
 
     // The processing status read fails.
@@ -391,6 +394,7 @@ TEST_F(DfuDeviceTest, ReadBootloaderStatusFailures)
            Replies{failure(qx_usb::UsbErrorPipe)});
     EXPECT_EQ(dfu().readBootloaderStatus(), -1);
     EXPECT_EQ(dfu().getBootloaderStatus(), static_cast<uint16_t>(BootloaderStatus::Ok));
+    EXPECT_TRUE(dfu().isBootloaderStatusRead());
     EXPECT_EQ(dfu().getProcessingStatus(), -1);
 }
 

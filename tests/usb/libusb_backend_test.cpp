@@ -15,6 +15,7 @@
 #include "usb/libusb/libusb_host_controller.h"
 #include "usb/libusb/libusb_interface.h"
 #include "usb/libusb/libusb_interface_dfu.h"
+#include "usb/request_budget.h"
 #include "usb/requests/device_request.h"
 #include "usb/usb_error.h"
 #include "usb/usb_filter.h"
@@ -390,6 +391,40 @@ TEST_F(LibUsbBackend, ControlTransfersThroughExecuteGoToTheUnitsInterface)
     EXPECT_EQ(transfers[0].wValue, 20);
     EXPECT_EQ(transfers[0].wLength, 48);
     EXPECT_EQ(transfers[2].data, (std::vector<uint8_t>{0xAA, 0x00, 0x55}));
+}
+
+// A step held to a budget loses at most one request time-out to a device
+// that does not answer: after it, the requests that no time is left for are
+// not sent. Before a time-out and after the step nothing is held back.
+TEST_F(LibUsbBackend, RequestsOfAStepThatMetATimeOutShareWhatIsLeftOfItsSpan)
+{
+    const auto simulated = makeDevice();
+    ASSERT_GE(plug(simulated), 0);
+    ASSERT_EQ(scan(), 0);
+    const QSharedPointer<UsbInterfaceUnitIf> unit = dfuUnit(1);
+    ASSERT_FALSE(unit.isNull());
+    simulated->clearTransfers();
+    qx_usb::requests::DeviceRequestWithBuffer answered(0xC1, libusbmock::RequestCount, 4, 0, 4);
+    {
+        const qx_usb::RequestBudget budget(0);
+        EXPECT_EQ(unit->execute(answered), 4);
+        qx_usb::requests::DeviceRequestWithBuffer hung(0xC1, libusbmock::RequestHang, 0, 0, 4);
+        EXPECT_EQ(unit->execute(hung), qx_usb::UsbErrorTimeout);
+        EXPECT_EQ(unit->lastResult(), qx_usb::UsbErrorTimeout);
+        {
+            // An inner step starts afresh.
+            const qx_usb::RequestBudget inner(0);
+            EXPECT_EQ(unit->execute(answered), 4);
+        }
+        // The span is used up, and so is its one time-out.
+        EXPECT_EQ(unit->execute(answered), qx_usb::UsbErrorTimeout);
+        EXPECT_EQ(unit->lastResult(), qx_usb::UsbErrorTimeout);
+    }
+    EXPECT_EQ(unit->execute(answered), 4);
+    EXPECT_EQ(unit->lastResult(), 4);
+    const std::vector<libusbmock::RecordedTransfer> transfers = simulated->transfers();
+    ASSERT_EQ(transfers.size(), 4u);
+    EXPECT_EQ(transfers[1].bRequest, libusbmock::RequestHang);
 }
 
 TEST_F(LibUsbBackend, ClaimIsMadeOnceAndGivenBack)

@@ -100,6 +100,8 @@ CTransferResult RecordingDevice::controlTransfer(const CSetupPacket& a_setup, ui
         }
         case RequestStore:
             return CTransferResult::ok(a_setup.m_ui16Length);
+        case RequestHang:
+            return CTransferResult::timeout();
         default:
             break;
         }

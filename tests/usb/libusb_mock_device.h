@@ -25,6 +25,8 @@ const uint8_t RequestCount = 0x10;
 const uint8_t RequestStall = 0x11;
 // OUT: accepted and recorded.
 const uint8_t RequestStore = 0x12;
+// Never answered: libusb gives up on it at its time-out.
+const uint8_t RequestHang = 0x13;
 
 struct RecordedTransfer
 {
