@@ -148,10 +148,12 @@ private:
                                 EUnreadAddress a_eUnreadAddress = E_UNREAD_ABORTS);
     ESearchResult searchPass(const TDeviceInfo& a_roDeviceInfo, quint8 a_ui8InterfaceProtocol, bool a_bCorrectState,
                              int a_iAddressSource, EUnreadAddress a_eUnreadAddress);
-    // Whether a device whose request just failed has left the bus: it
-    // answers "no device", or a fresh listing no longer holds it at its
-    // address. Any other error of a device that is still listed (or whose
-    // bus cannot be listed) is passing trouble.
+    // Whether a device whose request just failed has left the bus: that
+    // request or a status request after it got "no device", or a fresh
+    // listing no longer holds it at its address. A request that timed out
+    // is followed by no status request, only by the listing. Any other
+    // error of a device that is still listed (or whose bus cannot be
+    // listed) is passing trouble.
     static bool hasLeftTheBus(qx_usb::dfu::DfuDevice& a_roDevice);
     // The steps of connectBootloader for a device listed on a serial port.
     int commandRunningDevice(QWidget* a_poParent, const QString& a_oDeviceName, const TDeviceInfo& a_roDevice);

@@ -137,6 +137,20 @@ protected:
         return device->configurations[0]->interfaces[1]->units[a_alternate];
     }
 
+    // The alternate setting 1 of a_device's DFU interface, plugged in and
+    // scanned, with nothing recorded yet; none after a failure.
+    QSharedPointer<UsbInterfaceUnitIf> plugDfuUnit(const std::shared_ptr<RecordingDevice>& a_device)
+    {
+        if (plug(a_device) < 0 || scan() != 0)
+        {
+            ADD_FAILURE() << "device not plugged in and scanned";
+            return {};
+        }
+        const QSharedPointer<UsbInterfaceUnitIf> unit = dfuUnit(1);
+        a_device->clearTransfers();
+        return unit;
+    }
+
     QSharedPointer<UsbInterfaceUnitIf> communicationUnit()
     {
         const QSharedPointer<UsbDeviceIf> device = onlyDevice();
@@ -365,11 +379,8 @@ TEST_F(LibUsbBackend, SetStringDescriptorSendsTheBootProgramsByteForm)
 TEST_F(LibUsbBackend, ControlTransfersThroughExecuteGoToTheUnitsInterface)
 {
     const auto simulated = makeDevice();
-    ASSERT_GE(plug(simulated), 0);
-    ASSERT_EQ(scan(), 0);
-    const QSharedPointer<UsbInterfaceUnitIf> unit = dfuUnit(1);
+    const QSharedPointer<UsbInterfaceUnitIf> unit = plugDfuUnit(simulated);
     ASSERT_FALSE(unit.isNull());
-    simulated->clearTransfers();
 
     qx_usb::requests::DeviceRequestWithBuffer partial(0xC1, libusbmock::RequestCount, 20, 0x1234, 48);
     EXPECT_EQ(unit->execute(partial), 20);
@@ -399,11 +410,8 @@ TEST_F(LibUsbBackend, ControlTransfersThroughExecuteGoToTheUnitsInterface)
 TEST_F(LibUsbBackend, RequestsOfAStepThatMetATimeOutShareWhatIsLeftOfItsSpan)
 {
     const auto simulated = makeDevice();
-    ASSERT_GE(plug(simulated), 0);
-    ASSERT_EQ(scan(), 0);
-    const QSharedPointer<UsbInterfaceUnitIf> unit = dfuUnit(1);
+    const QSharedPointer<UsbInterfaceUnitIf> unit = plugDfuUnit(simulated);
     ASSERT_FALSE(unit.isNull());
-    simulated->clearTransfers();
     qx_usb::requests::DeviceRequestWithBuffer answered(0xC1, libusbmock::RequestCount, 4, 0, 4);
     {
         const qx_usb::RequestBudget budget(0);
