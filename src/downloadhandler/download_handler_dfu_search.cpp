@@ -96,13 +96,12 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
     // The passes bound how often a device is asked, not how long: asking a
     // device again must stay within the time the search has, its passes'
     // pauses, and one that does not answer may cost it one request time-out
-    // more.
-    const std::uint64_t ui64SpanMs = std::uint64_t(a_ui16Passes) * a_ui16PauseMs;
-    const std::uint64_t ui64SpanEnd = NPlatform::tickMs() + ui64SpanMs;
+    // more. A single time-out is passing trouble, like a single stall: the
+    // device is asked again as long as that budget has time left.
     std::optional<qx_usb::RequestBudget> oBudget;
     if (a_eUnreadAddress == E_UNREAD_ASKED_AGAIN)
     {
-        oBudget.emplace(ui64SpanMs);
+        oBudget.emplace(std::uint64_t(a_ui16Passes) * a_ui16PauseMs);
     }
 
     quint16 ui16PassesLeft = a_ui16Passes;
@@ -121,7 +120,7 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
             *a_piStopFlag = E_RESULT_CANCELED;
         }
         if (eResult == E_SEARCH_ABORTED || ui16PassesLeft == 0 ||
-            (eResult == E_SEARCH_UNDECIDED && NPlatform::tickMs() >= ui64SpanEnd))
+            (eResult == E_SEARCH_UNDECIDED && oBudget && oBudget->isSpent()))
         {
             break;
         }
@@ -131,8 +130,9 @@ CDownloadHandlerDfu::ESearchResult CDownloadHandlerDfu::searchDevices(
             break;
         }
     }
-    // The search's time is used up and the device never told its address:
-    // that ends the search as an unreadable register always has.
+    // The search's passes or its budget are used up and the device never
+    // told its address: that ends the search as an unreadable register
+    // always has.
     return eResult == E_SEARCH_UNDECIDED ? E_SEARCH_ABORTED : eResult;
 }
 

@@ -23,6 +23,11 @@ RequestBudget::~RequestBudget()
     t_current = m_outer;
 }
 
+bool RequestBudget::isSpent() const
+{
+    return m_endMs != 0 && NPlatform::tickMs() >= m_endMs;
+}
+
 unsigned RequestBudget::timeoutFor(unsigned a_timeoutMs)
 {
     const RequestBudget* budget = t_current;

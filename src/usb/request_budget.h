@@ -30,6 +30,10 @@ public:
     RequestBudget(const RequestBudget&) = delete;
     RequestBudget& operator=(const RequestBudget&) = delete;
 
+    // Whether a request sent now would find nothing left: false until one
+    // of the step's requests has timed out.
+    bool isSpent() const;
+
     // For back ends, on the thread of the request. The time-out to give a
     // request whose own is a_timeoutMs: that one without a budget or before
     // a time-out, else at most what is left; 0 when nothing is left, and

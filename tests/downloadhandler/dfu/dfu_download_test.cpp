@@ -663,37 +663,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CLeaveCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 // A boot program that takes the start command but stays: its verdict, or a
-// search that cannot read its address, ends the flash as failed. One that
-// errs for a moment is asked again.
+// search that cannot read its address, ends the flash. One that errs for a
+// moment, or leaves one request unanswered, is asked again.
 struct CStayCase
 {
     const char* m_pcName;
-    // Its address register stalls after the start command this often (0:
-    // every time, -1: never).
+    // Its address register fails after the start command this often (0:
+    // every time, -1: never), as m_eAddressFault says.
     int m_iAddressStalls;
-    QString m_oFirstMessage;
+    QString m_oFirstMessage; // empty: flashed
     // The processing status, read after the verdict, fails once in the
     // check, and every later read of the verdict fails: only the verdict
     // read first can end the check right.
     bool m_bProcessingStatusFailsOnce = false;
     int m_iBootloaderStatus = NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
+    NDfuSim::EFaultAction m_eAddressFault = NDfuSim::E_FAULT_STALL;
 };
 
 class BootProgramThatStays : public Download, public ::testing::WithParamInterface<CStayCase>
 {
 };
 
-TEST_P(BootProgramThatStays, IsNoSuccess)
+TEST_P(BootProgramThatStays, EndsAsItsVerdictSays)
 {
+    const CStayCase& roCase = GetParam();
     const CFlashFile oFile = makeFlashFile(3000, 16);
     NDfuSim::CDfuSimDevice& roSim = prepare(oFile,
-                                            [](NDfuSim::CDfuSimConfig& a_roConfig)
-                                            { a_roConfig.m_iBootloaderStatus = GetParam().m_iBootloaderStatus; });
-    if (GetParam().m_iAddressStalls >= 0)
+                                            [&](NDfuSim::CDfuSimConfig& a_roConfig)
+                                            {
+                                                a_roConfig.m_iBootloaderStatus = roCase.m_iBootloaderStatus;
+                                                // No request is its cue: it never hands over, whatever
+                                                // its verdict.
+                                                a_roConfig.m_bStartLeavesOnCue = true;
+                                            });
+    if (roCase.m_iAddressStalls >= 0)
     {
-        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, NDfuSim::E_FAULT_STALL)
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_DEVICE_ADDRESS, roCase.m_eAddressFault)
                            .afterStartCommand()
-                           .times(static_cast<std::uint32_t>(GetParam().m_iAddressStalls)));
+                           .times(static_cast<std::uint32_t>(roCase.m_iAddressStalls)));
     }
     if (GetParam().m_bProcessingStatusFailsOnce)
     {
@@ -706,12 +713,39 @@ TEST_P(BootProgramThatStays, IsNoSuccess)
                            .skip(2)
                            .always());
     }
-    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
-    EXPECT_FALSE(send(oFile));
-    EXPECT_EQ(errors(), (QStringList{GetParam().m_oFirstMessage, CLOSING_TEXT}));
-    EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
+    const bool bFlashed = roCase.m_oFirstMessage.isEmpty();
+    driver().thenClick(QMessageBox::Ok);
+    if (!bFlashed)
+    {
+        driver().thenClick(QMessageBox::Ok);
+    }
+    EXPECT_EQ(send(oFile), bFlashed);
+    if (bFlashed)
+    {
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+        EXPECT_EQ(boxInformativeTexts().filter(QStringLiteral("successfully")).size(), 1);
+    }
+    else
+    {
+        EXPECT_EQ(errors(), (QStringList{roCase.m_oFirstMessage, CLOSING_TEXT}));
+        EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
+    }
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
-    if (GetParam().m_bProcessingStatusFailsOnce)
+    if (roCase.m_eAddressFault == NDfuSim::E_FAULT_TIMEOUT)
+    {
+        // The read went unanswered until the host gave up, and the device
+        // was asked again.
+        const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
+        EXPECT_EQ(std::count_if(oRecords.begin(), oRecords.end(),
+                                [](const NDfuSim::CRequestRecord& a_roRecord)
+                                { return a_roRecord.m_iResult == LIBUSB_ERROR_TIMEOUT; }),
+                  1);
+        const std::vector<std::string> oLog = operationLog(roSim);
+        const auto itHung = std::find(oLog.begin(), oLog.end(), "read 8 failed");
+        ASSERT_NE(itHung, oLog.end());
+        EXPECT_NE(std::find(itHung, oLog.end(), "read 8"), oLog.end());
+    }
+    if (roCase.m_bProcessingStatusFailsOnce)
     {
         // The verdict read before the failure stands: nothing was asked
         // again.
@@ -735,7 +769,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // register also leaves.
                       CStayCase{"ReportsOtherErrorWhileItsProcessingStatusFailsOnce", -1,
                                 QStringLiteral("Firmware check failed.Other error."), true,
-                                NDfuSim::E_BOOTLOADER_OTHER_ERROR}),
+                                NDfuSim::E_BOOTLOADER_OTHER_ERROR},
+                      // One time-out is passing trouble, like one stall:
+                      // the search still has time to ask again.
+                      CStayCase{"ReportsAfterItsAddressReadTimesOutOnce", 1,
+                                QStringLiteral("Firmware check failed.Firmware corrupted."), false,
+                                NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED, NDfuSim::E_FAULT_TIMEOUT},
+                      CStayCase{"ReportsOkAfterItsAddressReadTimesOutOnce", 1, QString(), false,
+                                NDfuSim::E_BOOTLOADER_OK, NDfuSim::E_FAULT_TIMEOUT}),
     [](const ::testing::TestParamInfo<CStayCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 // A boot program that hangs: it leaves every class request unanswered until
