@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -72,6 +73,47 @@ std::vector<std::uint8_t> CBootLine::read(std::size_t a_uMax, std::uint32_t a_ui
     return oData;
 }
 
+std::size_t CBootLine::writeSome(const std::uint8_t* a_pui8Bytes, std::size_t a_uCount, std::uint32_t a_ui32TimeoutMs)
+{
+    const int iMaster = m_roPty.masterHandle();
+    if (a_uCount == 0 || iMaster < 0)
+        return 0;
+    pollfd oPoll {iMaster, POLLOUT, 0};
+    if (::poll(&oPoll, 1, static_cast<int>(a_ui32TimeoutMs)) <= 0 || (oPoll.revents & POLLOUT) == 0)
+        return 0;
+    // Room for one byte is no room for all: only this write may return
+    // short. The master stays blocking for the line's other users.
+    const int iFlags = ::fcntl(iMaster, F_GETFL);
+    if (iFlags < 0 || ::fcntl(iMaster, F_SETFL, iFlags | O_NONBLOCK) != 0)
+        return 0;
+    const ssize_t iWritten = ::write(iMaster, a_pui8Bytes, a_uCount);
+    ::fcntl(iMaster, F_SETFL, iFlags);
+    if (iWritten <= 0)
+        return 0;
+    note(a_pui8Bytes, static_cast<std::size_t>(iWritten), false);
+    return static_cast<std::size_t>(iWritten);
+}
+
+std::vector<std::uint8_t> CBootLine::readAvailable(std::size_t a_uMax)
+{
+    std::vector<std::uint8_t> oData;
+    const int iMaster = m_roPty.masterHandle();
+    while (oData.size() < a_uMax && iMaster >= 0)
+    {
+        pollfd oPoll {iMaster, POLLIN, 0};
+        if (::poll(&oPoll, 1, 0) <= 0 || (oPoll.revents & POLLIN) == 0)
+            break;
+        std::uint8_t aui8Buffer[256];
+        const std::size_t uWant = a_uMax - oData.size() < sizeof aui8Buffer ? a_uMax - oData.size() : sizeof aui8Buffer;
+        const ssize_t iRead = ::read(iMaster, aui8Buffer, uWant);
+        if (iRead <= 0)
+            break;
+        note(aui8Buffer, static_cast<std::size_t>(iRead), true);
+        oData.insert(oData.end(), aui8Buffer, aui8Buffer + iRead);
+    }
+    return oData;
+}
+
 std::uint32_t CBootLine::rate() const
 {
     return m_roPty.baudRate();
@@ -89,7 +131,7 @@ void CBootLine::note(const std::uint8_t* a_pui8Bytes, std::size_t a_uCount, bool
 std::vector<SLineByte> CBootLine::record() const
 {
     std::lock_guard<std::mutex> oLock(m_oMutex);
-    return m_oRecord;
+    return std::vector<SLineByte>(m_oRecord.begin(), m_oRecord.end());
 }
 
 std::vector<std::uint8_t> CBootLine::bytesFromTool() const

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,10 +43,18 @@ public:
     bool write(const std::vector<std::uint8_t>& a_roBytes);
     bool write(const std::string& a_roText) { return write(std::vector<std::uint8_t>(a_roText.begin(), a_roText.end())); }
 
+    // Writes as many of the bytes as the line takes within a_ui32TimeoutMs
+    // and returns that count; a full line never holds the thread longer, so
+    // a boot program that floods the line still ends soon after stop().
+    std::size_t writeSome(const std::uint8_t* a_pui8Bytes, std::size_t a_uCount, std::uint32_t a_ui32TimeoutMs);
+
     // Reads what arrives within a_ui32TimeoutMs, at most a_uMax bytes; it
     // returns as soon as a_uMax bytes came. Returns early when stop() was
     // called.
     std::vector<std::uint8_t> read(std::size_t a_uMax, std::uint32_t a_ui32TimeoutMs);
+    // What has already arrived, at most a_uMax bytes, without waiting; also
+    // after stop(), so that a phase can take in what the tool wrote last.
+    std::vector<std::uint8_t> readAvailable(std::size_t a_uMax);
 
     // The tool's line rate now (0 unknown).
     std::uint32_t rate() const;
@@ -65,7 +74,9 @@ private:
     std::uint64_t m_ui64StartUs;
     std::atomic<bool> m_bStop {false};
     mutable std::mutex m_oMutex;
-    std::vector<SLineByte> m_oRecord;
+    // Not a vector: a record of millions of bytes grows without a copy
+    // that would hold up the boot program's next answer by milliseconds.
+    std::deque<SLineByte> m_oRecord;
 };
 
 } // namespace NBootSim

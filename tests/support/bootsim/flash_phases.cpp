@@ -19,6 +19,14 @@ constexpr std::uint32_t MAGIC_QXFP = 0x51584650;
 constexpr std::uint32_t MAGIC_QXFR = 0x51584652;
 constexpr std::size_t TRANSFER_INFO_LENGTH = 8;
 constexpr std::size_t PACKET_HEAD_LENGTH = 12;
+// Bytes of a record the line lost before a talking boot program is read.
+constexpr std::size_t OUT_OF_STEP_BYTES = 6;
+constexpr std::uint32_t NOW_AND_THEN_MS = 20;
+// A boot program that talks without a pause offers the line this much at a
+// time, and no more often than every FLOOD_PERIOD_US: about 2.5 MB/s, more
+// than the tool takes in, so that it never finds the line idle.
+constexpr std::size_t FLOOD_CHUNK = 512;
+constexpr std::uint32_t FLOOD_PERIOD_US = 200;
 
 std::uint64_t nowUs()
 {
@@ -209,6 +217,104 @@ private:
     CFlashSession& m_roSession;
 };
 
+// Talk instead of a negotiation (SFlashOptions::m_eTalk), then silence;
+// every 8 bytes that come back are recorded, the last ones also after a
+// stop.
+class CTalkPhase : public CBootPhase
+{
+public:
+    explicit CTalkPhase(CFlashSession& a_roSession) : m_roSession(a_roSession) {}
+
+    EPhaseResult run(CBootLine& a_roLine, SBootSession&, std::mutex&) override
+    {
+        const SFlashOptions& roOptions = m_roSession.m_oOptions;
+        const std::vector<std::uint8_t> oRecord = CFlashSession::transferInfo(8192, 0, 5);
+        {
+            // Growing from nothing, the record would stop the answers for
+            // its copies.
+            std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+            m_roSession.m_oRecord.m_oTransferInfoReceived.reserve(1u << 16);
+        }
+        // What the line left of the record whose head it lost.
+        std::vector<std::uint8_t> oPending(oRecord.begin() + OUT_OF_STEP_BYTES, oRecord.end());
+        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(roOptions.m_ui32TalkMs);
+        const auto bTalking = [&a_roLine, &oEnd] {
+            return !a_roLine.isStopped() && std::chrono::steady_clock::now() < oEnd;
+        };
+        switch (roOptions.m_eTalk)
+        {
+        case SFlashOptions::E_TALK_ANSWER_EVERY_ECHO:
+            oPending.insert(oPending.end(), oRecord.begin(), oRecord.end());
+            send(a_roLine, oPending);
+            while (bTalking())
+            {
+                if (hear(a_roLine.read(TRANSFER_INFO_LENGTH - m_oHeard.size(), 10)) > 0)
+                    send(a_roLine, oRecord);
+            }
+            break;
+        case SFlashOptions::E_TALK_WITHOUT_PAUSE:
+            while (bTalking())
+            {
+                while (oPending.size() < FLOOD_CHUNK)
+                    oPending.insert(oPending.end(), oRecord.begin(), oRecord.end());
+                const std::size_t uWritten = a_roLine.writeSome(oPending.data(), oPending.size(), 1);
+                oPending.erase(oPending.begin(), oPending.begin() + static_cast<long>(uWritten));
+                talked(uWritten);
+                hear(a_roLine.readAvailable(4096));
+                std::this_thread::sleep_for(std::chrono::microseconds(FLOOD_PERIOD_US));
+            }
+            break;
+        case SFlashOptions::E_TALK_NOW_AND_THEN:
+            while (bTalking())
+            {
+                if (oPending.empty())
+                    oPending = oRecord;
+                send(a_roLine, std::vector<std::uint8_t>(oPending.begin(), oPending.begin() + 1));
+                oPending.erase(oPending.begin());
+                hear(a_roLine.read(4096, NOW_AND_THEN_MS));
+            }
+            break;
+        case SFlashOptions::E_TALK_NONE:
+            break;
+        }
+        while (!a_roLine.isStopped())
+            hear(a_roLine.read(4096, 10));
+        hear(a_roLine.readAvailable(1 << 20));
+        return E_PHASE_END;
+    }
+
+private:
+    void send(CBootLine& a_roLine, const std::vector<std::uint8_t>& a_roBytes)
+    {
+        if (a_roLine.write(a_roBytes))
+            talked(a_roBytes.size());
+    }
+
+    void talked(std::size_t a_uBytes)
+    {
+        std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+        m_roSession.m_oRecord.m_ui64BytesTalked += a_uBytes;
+    }
+
+    // Takes in what came back; returns how many 8-byte groups it completed.
+    std::size_t hear(const std::vector<std::uint8_t>& a_roBytes)
+    {
+        m_oHeard.insert(m_oHeard.end(), a_roBytes.begin(), a_roBytes.end());
+        std::size_t uGroups = 0;
+        std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+        for (; m_oHeard.size() >= TRANSFER_INFO_LENGTH; ++uGroups)
+        {
+            const auto oGroupEnd = m_oHeard.begin() + static_cast<long>(TRANSFER_INFO_LENGTH);
+            m_roSession.m_oRecord.m_oTransferInfoReceived.emplace_back(m_oHeard.begin(), oGroupEnd);
+            m_oHeard.erase(m_oHeard.begin(), oGroupEnd);
+        }
+        return uGroups;
+    }
+
+    CFlashSession& m_roSession;
+    std::vector<std::uint8_t> m_oHeard;
+};
+
 // The rate switch, the first response and the packets.
 class CTransferPhase : public CBootPhase
 {
@@ -235,6 +341,8 @@ public:
                 (void)a_roLine.read(4096, 10);
             return E_PHASE_END;
         }
+        if (roOptions.m_oNoiseUntil)
+            sendNoise(a_roLine);
         std::vector<std::uint8_t> oFirst = roOptions.m_oNoiseBeforeFirstResponse;
         const std::vector<std::uint8_t> oReady = response(0, 0);
         oFirst.insert(oFirst.end(), oReady.begin(), oReady.end());
@@ -308,6 +416,20 @@ public:
     }
 
 private:
+    // Bytes that never continue "QXFR", as fast as the line takes them.
+    void sendNoise(CBootLine& a_roLine)
+    {
+        const SFlashOptions& roOptions = m_roSession.m_oOptions;
+        const std::vector<std::uint8_t> oNoise(FLOOD_CHUNK, 0x00);
+        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(roOptions.m_ui32TalkMs);
+        bool bHeld = false;
+        while (!a_roLine.isStopped() && !(bHeld = roOptions.m_oNoiseUntil()) &&
+               std::chrono::steady_clock::now() < oEnd)
+            (void)a_roLine.writeSome(oNoise.data(), oNoise.size(), 1);
+        std::lock_guard<std::mutex> oLock(m_roSession.m_oMutex);
+        m_roSession.m_oRecord.m_bNoiseEndedByCondition = bHeld;
+    }
+
     std::vector<std::uint8_t> response(std::uint32_t a_ui32Address, std::uint32_t a_ui32Status) const
     {
         const SFlashOptions& roOptions = m_roSession.m_oOptions;
@@ -334,6 +456,12 @@ CFlashSession::CFlashSession(SFlashOptions a_oOptions) : m_oOptions(std::move(a_
 
 void CFlashSession::addFlashPhases(CBootProgram& a_roProgram)
 {
+    if (m_oOptions.m_eTalk != SFlashOptions::E_TALK_NONE)
+    {
+        // It never agrees: nothing follows.
+        a_roProgram.addPhase(std::make_unique<CTalkPhase>(*this));
+        return;
+    }
     a_roProgram.addPhase(std::make_unique<CTransferInfoPhase>(*this));
     a_roProgram.addPhase(std::make_unique<CTransferPhase>(*this));
 }
@@ -365,6 +493,14 @@ std::vector<std::uint8_t> CFlashSession::transferInfo(std::uint16_t a_ui16BlockS
     oRecord.push_back(a_ui8Reserved);
     oRecord.push_back(a_ui8BaudIndex);
     return oRecord;
+}
+
+std::vector<std::uint8_t> CFlashSession::outOfStepRecord()
+{
+    const std::vector<std::uint8_t> oRecord = transferInfo(8192, 0, 5);
+    std::vector<std::uint8_t> oRead(oRecord.begin() + OUT_OF_STEP_BYTES, oRecord.end());
+    oRead.insert(oRead.end(), oRecord.begin(), oRecord.begin() + OUT_OF_STEP_BYTES);
+    return oRead;
 }
 
 std::uint32_t CFlashSession::rateOfIndex(std::uint8_t a_ui8Index)

@@ -25,11 +25,30 @@ struct SFlashOptions
     std::vector<std::uint8_t> m_oTransferInfo;
     std::vector<std::uint8_t> m_oCounterAnswer;
     bool m_bSilentTransferInfo = false;
+    // A boot program that keeps talking in place of the negotiation. Its
+    // record (8192, 0, 5) is read out of step: the line lost the first six
+    // bytes of one, so every 8 bytes the tool reads begin six bytes into
+    // one of its records (outOfStepRecord()), none is a record, and each
+    // is echoed.
+    enum ETalk
+    {
+        E_TALK_NONE,
+        E_TALK_ANSWER_EVERY_ECHO, // its record again as soon as 8 bytes came back
+        E_TALK_WITHOUT_PAUSE,     // its records back to back, whatever comes back
+        E_TALK_NOW_AND_THEN       // one byte of its records every 20 ms
+    };
+    ETalk m_eTalk = E_TALK_NONE;
+    // Then it falls silent: a tool that its talk holds up holds a test up
+    // no longer than this.
+    std::uint32_t m_ui32TalkMs = 3000;
     // The file the tool should send, header included: packets are checked
     // against it.
     std::vector<std::uint8_t> m_oFile;
     // Faults of the transfer.
     std::vector<std::uint8_t> m_oNoiseBeforeFirstResponse;
+    // Given: noise bytes (0x00) without a pause before the first response,
+    // until this holds or m_ui32TalkMs have passed.
+    std::function<bool()> m_oNoiseUntil;
     bool m_bNoFirstResponse = false;
     bool m_bBadResponseCrc = false;           // every response
     std::uint32_t m_ui32StatusOnPacket = 0;   // status 1 on packet n (from 1); 0: none
@@ -57,6 +76,8 @@ struct SPacketRecord
 struct SFlashRecord
 {
     std::vector<std::vector<std::uint8_t>> m_oTransferInfoReceived; // the tool's records, in order
+    std::uint64_t m_ui64BytesTalked = 0; // sent by a talking boot program (m_eTalk)
+    bool m_bNoiseEndedByCondition = false; // m_oNoiseUntil held before the time ran out
     bool m_bAgreed = false;
     std::uint16_t m_ui16BlockSize = 0;
     std::uint8_t m_ui8BaudIndex = 0;
@@ -98,9 +119,13 @@ public:
                                                   std::uint8_t a_ui8BaudIndex,
                                                   std::uint32_t a_ui32Magic = 0x51585449);
     static std::uint32_t rateOfIndex(std::uint8_t a_ui8Index);
+    // The 8 bytes the tool reads from a talking boot program: the last two
+    // of its record and the first six of the next.
+    static std::vector<std::uint8_t> outOfStepRecord();
 
 private:
     friend class CTransferInfoPhase;
+    friend class CTalkPhase;
     friend class CTransferPhase;
 
     SFlashOptions m_oOptions;
