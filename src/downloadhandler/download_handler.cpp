@@ -6,6 +6,7 @@
 #include "downloadhandler/serial_wait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QSerialPort>
 #include <QTimer>
@@ -80,6 +81,9 @@ QTimer* CDownloadHandler::startGiveUpTimer(int a_iMilliseconds)
     m_bGiveUp = false;
     QTimer* poTimer = new QTimer(this);
     poTimer->setSingleShot(true);
+    // A coarse timer may fire 5 % early or late: half a second of a 10 s
+    // give-up time.
+    poTimer->setTimerType(Qt::PreciseTimer);
     poTimer->setInterval(NSerialWait::giveUpTime(a_iMilliseconds));
     connect(poTimer, &QTimer::timeout, this, &CDownloadHandler::onGiveUpTimerTimeout);
     poTimer->start();
@@ -160,10 +164,14 @@ void CDownloadHandler::disconnectBootloader(QWidget* /*a_poParent*/)
     if (m_poSerialPort != nullptr && m_poSerialPort->isOpen())
     {
         // Whatever the boot program still sends is read and dropped, so the
-        // port closes on a quiet line.
+        // port closes on a quiet line. A line that never falls quiet is
+        // closed after a poll interval: nothing processes events here.
         quint8 ui8Dropped = 0;
         bool bError = false;
-        while (NSerialWait::waitForInput(m_poSerialPort, 1, &bError) && !bError &&
+        QElapsedTimer oDraining;
+        oDraining.start();
+        while (oDraining.elapsed() < NSerialWait::POLL_INTERVAL_MS &&
+               NSerialWait::waitForInput(m_poSerialPort, 1, &bError) && !bError &&
                NSerialWait::readOneByte(m_poSerialPort, &ui8Dropped))
         {
         }

@@ -33,8 +33,9 @@ public:
 
     int connectBootloader(QWidget* a_poParent, QString a_oDeviceName, TPortList a_oPortList,
                           TDeviceList a_oDeviceList) override;
-    // Drains what is still arriving, closes the port (the object stays) and
-    // forgets the magic. Without a port only the magic is cleared.
+    // Drains what is still arriving, for 50 ms at most, closes the port (the
+    // object stays) and forgets the magic. Without a port only the magic is
+    // cleared.
     void disconnectBootloader(QWidget* a_poParent) override;
     quint32 getBootloaderMagic() override;
     int exchangeHeader(QWidget* a_poParent, QString a_oDeviceName, NFirmware::CHeader* a_poDeviceHeader,

@@ -62,13 +62,16 @@ void setUpDialog(QProgressDialog& a_roProgress, const QString& a_oTitle, const Q
 
 // Reads the boot program's first response, synchronising on "QXFR": a byte
 // that breaks a partial match is dropped with it. Every byte restarts the
-// give-up timer; a poll without input processes events and sleeps 50 ms.
+// give-up timer; a poll without input processes events and sleeps a poll
+// interval, and noise that never pauses still has them processed once an
+// interval.
 void waitForFirstResponse(QSerialPort* a_poPort, QTimer* a_poTimer, const bool& a_rbGiveUp)
 {
     quint8 aui8Response[RESPONSE_LENGTH] = {};
     quint8 aui8Magic[4];
     writeBigEndian32(aui8Magic, NFirmware::MAGIC_QXFR);
     quint32 ui32Matched = 0;
+    NSerialWait::CEventPace oPace;
     while (!a_rbGiveUp && ui32Matched < RESPONSE_LENGTH)
     {
         if (NSerialWait::waitForInput(a_poPort, 1) && NSerialWait::readOneByte(a_poPort, &aui8Response[ui32Matched]))
@@ -82,10 +85,14 @@ void waitForFirstResponse(QSerialPort* a_poPort, QTimer* a_poTimer, const bool& 
             {
                 ui32Matched = 0;
             }
+            if (oPace.isDue())
+            {
+                oPace.processEvents();
+            }
             continue;
         }
-        QCoreApplication::processEvents();
-        NUtilities::sleep(50);
+        oPace.processEvents();
+        NUtilities::sleep(NSerialWait::POLL_INTERVAL_MS);
     }
 }
 
@@ -144,6 +151,8 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         m_bGiveUp = false;
         poTimer = new QTimer(this);
         poTimer->setSingleShot(true);
+        // A coarse timer may fire 5 % early or late.
+        poTimer->setTimerType(Qt::PreciseTimer);
         poTimer->setInterval(iGiveUpMs);
         connect(poTimer, &QTimer::timeout, this, &CDownloadHandler::onGiveUpTimerTimeout);
         poTimer->start();

@@ -7,7 +7,6 @@
 #include "firmware/magic_numbers.h"
 #include "utilities/os_wrapper.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QSerialPort>
 #include <QTimer>
@@ -37,18 +36,27 @@ enum EPass
 };
 
 // Reads one 8-byte record, one byte per pass; a pass without input processes
-// events and sleeps 50 ms.
-EPass readRecord(QSerialPort* a_poPort, quint8* a_pui8Record, const bool& a_rbGiveUp, QProgressDialog& a_roProgress)
+// events and sleeps a poll interval. a_roPace spans the passes of the whole
+// negotiation: a device that answers every echo at once fills each record
+// in far less than an interval.
+EPass readRecord(QSerialPort* a_poPort, quint8* a_pui8Record, const bool& a_rbGiveUp, QProgressDialog& a_roProgress,
+                 NSerialWait::CEventPace& a_roPace)
 {
     quint32 ui32Read = 0;
     while (ui32Read < NFirmware::TRANSFER_INFO_SIZE)
     {
-        if (NSerialWait::waitForInput(a_poPort, 1) && NSerialWait::readOneByte(a_poPort, &a_pui8Record[ui32Read]))
+        const bool bByte =
+            NSerialWait::waitForInput(a_poPort, 1) && NSerialWait::readOneByte(a_poPort, &a_pui8Record[ui32Read]);
+        if (bByte)
         {
             ++ui32Read;
-            continue;
+            // A whole record is handled before a give-up is looked at.
+            if (ui32Read == NFirmware::TRANSFER_INFO_SIZE || !a_roPace.isDue())
+            {
+                continue;
+            }
         }
-        QCoreApplication::processEvents();
+        a_roPace.processEvents();
         if (a_roProgress.wasCanceled())
         {
             return E_PASS_CANCELED;
@@ -57,7 +65,10 @@ EPass readRecord(QSerialPort* a_poPort, quint8* a_pui8Record, const bool& a_rbGi
         {
             return E_PASS_GIVE_UP;
         }
-        NUtilities::sleep(50);
+        if (!bByte)
+        {
+            NUtilities::sleep(NSerialWait::POLL_INTERVAL_MS);
+        }
     }
     return E_PASS_RECORD;
 }
@@ -75,12 +86,13 @@ int CDownloadHandler::exchangeTransferInfo(QWidget* a_poParent)
     m_oTransferInfo = NFirmware::CTransferInfo(OFFERED_BLOCK_SIZE, OFFERED_RESERVED, OFFERED_BAUD_RATE_INDEX);
     NFirmware::CTransferInfo oDeviceInfo;
     QTimer* poTimer = startGiveUpTimer(NEGOTIATION_GIVE_UP_MS);
+    NSerialWait::CEventPace oPace;
     int iResult = E_RESULT_FAILED;
     bool bAgreed = false;
     while (!bAgreed && !m_bGiveUp)
     {
         quint8 aui8Record[NFirmware::TRANSFER_INFO_SIZE] = {};
-        const EPass ePass = readRecord(m_poSerialPort, aui8Record, m_bGiveUp, oProgress);
+        const EPass ePass = readRecord(m_poSerialPort, aui8Record, m_bGiveUp, oProgress, oPace);
         if (ePass == E_PASS_CANCELED)
         {
             iResult = E_RESULT_CANCELED;

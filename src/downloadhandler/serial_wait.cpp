@@ -2,6 +2,7 @@
 
 #include "utilities/os_wrapper.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 
@@ -29,6 +30,22 @@ void setGiveUpDivisor(int a_iDivisor)
 int giveUpTime(int a_iMilliseconds)
 {
     return a_iMilliseconds / g_iGiveUpDivisor;
+}
+
+CEventPace::CEventPace()
+{
+    m_oSinceEvents.start();
+}
+
+bool CEventPace::isDue() const
+{
+    return m_oSinceEvents.elapsed() >= POLL_INTERVAL_MS;
+}
+
+void CEventPace::processEvents()
+{
+    QCoreApplication::processEvents();
+    m_oSinceEvents.restart();
 }
 
 bool waitForInput(QSerialPort* a_poPort, int a_iMilliseconds, bool* a_pbError)

@@ -1,6 +1,7 @@
 #ifndef QFT_DOWNLOADHANDLER_SERIAL_WAIT_H
 #define QFT_DOWNLOADHANDLER_SERIAL_WAIT_H
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 class QSerialPort;
@@ -10,6 +11,30 @@ namespace NDownloadHandler
 {
 namespace NSerialWait
 {
+
+// How long a poll sleeps on an idle line, and the longest a wait of the
+// handler goes without processing the GUI thread's events.
+constexpr int POLL_INTERVAL_MS = 50;
+
+// Paces the event processing of a wait that takes one byte per pass and
+// processes events only in a pass that finds none: on a line that never
+// pauses, such a pass never comes, so neither a give-up timer (delivered as
+// an event) nor Cancel would be seen, and the window would freeze. The wait
+// asks isDue() after each byte. GUI thread only.
+class CEventPace
+{
+public:
+    CEventPace();
+    // True once a poll interval has passed since processEvents() (or since
+    // the object was made).
+    bool isDue() const;
+    // Processes the GUI thread's pending events and starts the interval
+    // again.
+    void processEvents();
+
+private:
+    QElapsedTimer m_oSinceEvents;
+};
 
 // Waits up to a_iMilliseconds for input on a_poPort and tells whether bytes
 // are buffered now. Bytes already buffered return at once. A port in error

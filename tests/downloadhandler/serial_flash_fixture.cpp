@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QSerialPort>
 #include <QTest>
 
 namespace NDownloadHandlerTest
@@ -63,6 +64,15 @@ TDeviceInfo bootDevice(const QString& a_oPort, quint32 a_ui32Magic)
     oDevice.m_oFirmwareVersion = NFirmware::CVersion(1, 0, 0, 0);
     oDevice.m_oBootloaderVersion = NFirmware::CVersion(0, 30, 0, 0);
     return oDevice;
+}
+
+bool isOpenByAnyone(const QString& a_oPort)
+{
+    // A port the handler still holds cannot be opened again.
+    QSerialPort oProbe(a_oPort);
+    const bool bFree = oProbe.open(QIODevice::ReadWrite);
+    oProbe.close();
+    return !bFree;
 }
 
 // The main window's order: each step after the one before gave 0, then

@@ -42,6 +42,9 @@ std::vector<std::uint8_t> serialized(const NFirmware::CHeader& a_roHeader);
 // A listed device on a_oPort whose boot program already runs.
 TDeviceInfo bootDevice(const QString& a_oPort, quint32 a_ui32Magic = NFirmware::MAGIC_QXBL);
 
+// Whether some holder (the handler) still keeps a_oPort open.
+bool isOpenByAnyone(const QString& a_oPort);
+
 // What the simulated boot program does in one test.
 struct SBootOptions
 {

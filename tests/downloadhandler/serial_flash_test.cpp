@@ -5,11 +5,14 @@
 #include "bootsim/line_rate.h"
 #include "downloadhandler/download_handler.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
-#include <QSerialPort>
+#include <QProgressDialog>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 using NBootSim::CFlashSession;
@@ -29,15 +32,6 @@ QList<CDialogRecord> boxes(const NTestSupport::CDialogDriver& a_roDriver)
     return a_roDriver.records("QMessageBox");
 }
 
-bool isOpenByAnyone(const QString& a_oPort)
-{
-    // A port the handler still holds cannot be opened again.
-    QSerialPort oProbe(a_oPort);
-    const bool bFree = oProbe.open(QIODevice::ReadWrite);
-    oProbe.close();
-    return !bFree;
-}
-
 // Holds once the widget has been up for a_iMs: a user who reads the box
 // before answering it.
 NTestSupport::CDialogDriver::TCondition upFor(qint64 a_i64Ms)
@@ -49,6 +43,27 @@ NTestSupport::CDialogDriver::TCondition upFor(qint64 a_i64Ms)
         return poClock->elapsed() >= a_i64Ms;
     };
 }
+
+// The label of every progress dialog as it is shown. Three packets on a pty
+// take a few milliseconds: the dialog driver, which looks every 10 ms, may
+// never see their dialog.
+class CShownProgressLabels : public QObject
+{
+public:
+    CShownProgressLabels() { qApp->installEventFilter(this); }
+    ~CShownProgressLabels() override { qApp->removeEventFilter(this); }
+
+    QStringList m_oLabels;
+
+protected:
+    bool eventFilter(QObject* a_poObject, QEvent* a_poEvent) override
+    {
+        const QProgressDialog* poDialog = qobject_cast<QProgressDialog*>(a_poObject);
+        if (a_poEvent->type() == QEvent::Show && poDialog != nullptr)
+            m_oLabels << poDialog->labelText();
+        return false;
+    }
+};
 
 void expectSuccessBox(const CDialogRecord& a_roBox)
 {
@@ -152,6 +167,7 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
     oConfig.m_oFlash.m_oNoiseBeforeFirstResponse = {'Q', 'X', 'Q', 'X', 'F', 'R'};
     CBootDevice oSim(oConfig);
     oSim.start();
+    const CShownProgressLabels oShown;
     const SFlashOutcome oOutcome = flashAnswered(oSim, oFileHeader, oFile);
     ASSERT_TRUE(oSim.waitUntilDone(5000));
     const NBootSim::SFlashRecord oRecord = oSim.flash();
@@ -171,11 +187,34 @@ TEST_F(CSerialFlashTest, TransferSendsPacketsOfTheBlockSizeAtTheFileOffsets)
         EXPECT_TRUE(roPacket.m_bCrcOk && roPacket.m_bSizeOk && roPacket.m_bAddressOk && roPacket.m_bDataOk);
     }
     EXPECT_EQ(oRecord.m_oMemory, oConfig.m_oFlash.m_oFile);
-    const QList<CDialogRecord> oProgress = m_oDriver.progressRecords();
-    bool bFlashingSeen = false;
-    for (const CDialogRecord& roProgress : oProgress)
-        bFlashingSeen = bFlashingSeen || roProgress.m_oText == "Flashing device";
-    EXPECT_TRUE(bFlashingSeen);
+    EXPECT_TRUE(oShown.m_oLabels.contains("Flashing device"));
+}
+
+// Noise without a pause before the first response: every byte restarts the
+// give-up time, but the window stays alive. The noise goes on until a timer
+// of the GUI thread has fired three times since it began, which it does
+// only while the wait processes events.
+TEST_F(CSerialFlashTest, NoiseWithoutPauseBeforeTheFirstResponseLeavesTheWindowAlive)
+{
+    const NFirmware::CHeader oFileHeader = fileHeader(3000);
+    const QString oFile = writeFlashFile(oFileHeader, 3000);
+    SBootOptions oConfig = flashOptions(oFile);
+    const auto poTicks = std::make_shared<std::atomic<int>>(0);
+    oConfig.m_oFlash.m_oNoiseUntil = [poTicks, iFirst = -1]() mutable {
+        if (iFirst < 0)
+            iFirst = poTicks->load();
+        return poTicks->load() >= iFirst + 3;
+    };
+    QTimer oTicker;
+    QObject::connect(&oTicker, &QTimer::timeout, [poTicks] { ++*poTicks; });
+    oTicker.start(5);
+    CBootDevice oSim(oConfig);
+    oSim.start();
+    const SFlashOutcome oOutcome = flashAnswered(oSim, oFileHeader, oFile);
+    ASSERT_TRUE(oSim.waitUntilDone(5000));
+    EXPECT_TRUE(oSim.flash().m_bNoiseEndedByCondition);
+    EXPECT_TRUE(oOutcome.bSent);
+    EXPECT_EQ(oSim.flash().m_oMemory, oConfig.m_oFlash.m_oFile);
 }
 
 // A file that cannot be opened: its own box, then the error box, even when

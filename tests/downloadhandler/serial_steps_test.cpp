@@ -161,6 +161,107 @@ TEST_F(CStepTest, TransferInformationWithoutPortFailsAtOnce)
     EXPECT_TRUE(m_oDriver.records().isEmpty());
 }
 
+// A boot program that keeps talking, read out of step: every 8 bytes the
+// tool reads are echoed and none is a record, so only the give-up time or
+// Cancel can end the negotiation, whatever the line carries.
+struct STalkCase
+{
+    const char* pcName;
+    NBootSim::SFlashOptions::ETalk eTalk;
+    std::size_t uLeastEchoes; // within the (shortened) give-up time
+};
+
+class CTalkingDeviceTest : public CStepTest, public ::testing::WithParamInterface<STalkCase>
+{
+protected:
+    SBootOptions talkOptions() const
+    {
+        SBootOptions oConfig;
+        oConfig.m_oDeviceHeader = serialized(deviceHeader());
+        oConfig.m_oFlash.m_eTalk = GetParam().eTalk;
+        return oConfig;
+    }
+
+    // Nothing but echoes came back, each the 8 bytes as the tool read them.
+    static void expectOnlyEchoes(const NBootSim::SFlashRecord& a_roRecord, std::size_t a_uLeast)
+    {
+        EXPECT_GE(a_roRecord.m_oTransferInfoReceived.size(), a_uLeast);
+        const std::vector<std::uint8_t> oRead = CFlashSession::outOfStepRecord();
+        for (const std::vector<std::uint8_t>& roEcho : a_roRecord.m_oTransferInfoReceived)
+            ASSERT_EQ(roEcho, oRead);
+    }
+};
+
+namespace
+{
+// 10 s become 100 ms.
+constexpr int TALK_GIVE_UP_DIVISOR = 100;
+// What a loaded machine (sanitizers, a parallel test run) may add to a
+// bound.
+constexpr qint64 LOAD_MARGIN_MS = 400;
+constexpr qint64 POLL_INTERVAL_MS = 50;
+} // namespace
+
+// Also the disconnect that follows keeps its bound: it drops what is still
+// arriving for no longer than a poll interval.
+TEST_P(CTalkingDeviceTest, NegotiationGivesUpAtItsTime)
+{
+    CDownloadHandler oHandler(0, 0, 0);
+    CBootDevice oSim(talkOptions());
+    connectAndExchangeHeader(oHandler, oSim);
+    CDownloadHandler::setGiveUpTimeDivisorForTest(TALK_GIVE_UP_DIVISOR);
+    QElapsedTimer oClock;
+    oClock.start();
+    const int iResult = oHandler.exchangeTransferInfo(nullptr);
+    const qint64 i64Negotiation = oClock.restart();
+    oHandler.disconnectBootloader(nullptr);
+    const qint64 i64Disconnect = oClock.elapsed();
+    CDownloadHandler::setGiveUpTimeDivisorForTest(GIVE_UP_DIVISOR);
+
+    EXPECT_EQ(iResult, CDownloadHandlerIf::E_RESULT_FAILED);
+    const qint64 i64GiveUp = 10000 / TALK_GIVE_UP_DIVISOR;
+    EXPECT_GE(i64Negotiation, i64GiveUp);
+    EXPECT_LE(i64Negotiation, i64GiveUp + LOAD_MARGIN_MS);
+    EXPECT_LE(i64Disconnect, POLL_INTERVAL_MS + LOAD_MARGIN_MS);
+    EXPECT_FALSE(isOpenByAnyone(oSim.port()));
+    oSim.stop();
+    expectOnlyEchoes(oSim.flash(), GetParam().uLeastEchoes);
+}
+
+// Cancel is pressed once the device has sent a record's worth of bytes
+// since the negotiation began; the give-up time is 5 s here.
+TEST_P(CTalkingDeviceTest, CancelEndsTheNegotiationAtOnce)
+{
+    CDownloadHandler oHandler(0, 0, 0);
+    CBootDevice oSim(talkOptions());
+    connectAndExchangeHeader(oHandler, oSim);
+    CDownloadHandler::setGiveUpTimeDivisorForTest(2);
+    const std::uint64_t ui64Before = oSim.flash().m_ui64BytesTalked;
+    const CDialogDriver::TCondition oReading = CDialogDriver::labelContains("Reading transfer information");
+    m_oDriver.thenCancelProgress([&oSim, ui64Before, oReading](QWidget* a_poWidget) {
+        return oReading(a_poWidget) && oSim.flash().m_ui64BytesTalked >= ui64Before + 8;
+    });
+    QElapsedTimer oClock;
+    oClock.start();
+    const int iResult = oHandler.exchangeTransferInfo(nullptr);
+    const qint64 i64Elapsed = oClock.elapsed();
+    CDownloadHandler::setGiveUpTimeDivisorForTest(GIVE_UP_DIVISOR);
+
+    EXPECT_EQ(iResult, CDownloadHandlerIf::E_RESULT_CANCELED);
+    // A byte now and then: 8 bytes take 160 ms.
+    EXPECT_LE(i64Elapsed, 160 + POLL_INTERVAL_MS + LOAD_MARGIN_MS);
+    oHandler.disconnectBootloader(nullptr);
+    oSim.stop();
+    expectOnlyEchoes(oSim.flash(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Talk, CTalkingDeviceTest,
+    ::testing::Values(STalkCase {"AnswersEveryEchoAtOnce", NBootSim::SFlashOptions::E_TALK_ANSWER_EVERY_ECHO, 2},
+                      STalkCase {"WithoutPause", NBootSim::SFlashOptions::E_TALK_WITHOUT_PAUSE, 2},
+                      STalkCase {"NowAndThen", NBootSim::SFlashOptions::E_TALK_NOW_AND_THEN, 0}),
+    [](const ::testing::TestParamInfo<STalkCase>& a_roInfo) { return std::string(a_roInfo.param.pcName); });
+
 // ---------------------------------------------------------------------------
 // Header exchange
 
