@@ -137,8 +137,9 @@ private:
     {
         E_UNREAD_ABORTS,  // the search ends at once
         // A device that has left the bus is absent; one still there is asked
-        // again in the next pass, and only a search whose passes are used up
-        // so ends aborted.
+        // again in the next pass, and only a search whose passes are used up,
+        // or whose request budget is spent (its span plus one time-out, once
+        // a request has timed out), so ends aborted.
         E_UNREAD_ASKED_AGAIN
     };
     // The search of findDfuDevice and findDfuDeviceSimple.

@@ -18,6 +18,7 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace NDfuJobTest;
 
@@ -783,11 +784,14 @@ INSTANTIATE_TEST_SUITE_P(
 // libusb gives up on it (its 1 s control time-out, really waited). Asking a
 // device again must not make a step much longer than it was: a step that
 // meets such a device ends no later than its own span plus one request
-// time-out.
+// time-out. What the device saw shows it, whatever the machine's load: how
+// many of its requests timed out, when the last one came, and how long the
+// host waited for the last one.
 constexpr std::uint64_t CONTROL_TIMEOUT_MS = 1000;
-// The searches' own spans.
+// The steps' own spans.
 constexpr std::uint64_t FIRST_SEARCH_SPAN_MS = 5 * 200;
 constexpr std::uint64_t SIGHTING_WINDOW_MS = 5000;
+constexpr std::uint64_t FIRMWARE_CHECK_MS = 5000;
 // For a loaded sanitizer build; far below a second time-out per pass.
 constexpr std::uint64_t LOADED_MACHINE_MS = 3000;
 
@@ -795,9 +799,13 @@ enum EHangPlace
 {
     // It takes the start command and stays, hung: the first search meets it.
     E_HANG_AFTER_START,
-    // It leaves during the check and comes back hung: the sighting window
-    // meets it.
-    E_HANG_BACK_FROM_START
+    // It leaves during the check and comes back hung, half a second later:
+    // the sighting window meets it.
+    E_HANG_BACK_FROM_START,
+    // It stays, refuses the check's session for 1.5 s and then hangs: the
+    // check meets it with its session not open, which costs two requests a
+    // round.
+    E_HANG_IN_THE_CHECK
 };
 
 struct CHangCase
@@ -805,6 +813,10 @@ struct CHangCase
     const char* m_pcName;
     EHangPlace m_ePlace;
     std::uint64_t m_ui64SpanMs; // of the step that meets the hung device
+    QString m_oFirstMessage;    // empty: only the closing text
+    // The step's first time-out comes so late that the last request has
+    // to be cut short for the step to end in time.
+    bool m_bLastRequestCut;
 };
 
 class HungBootProgram : public Download, public ::testing::WithParamInterface<CHangCase>
@@ -821,70 +833,131 @@ TEST_P(HungBootProgram, EndsWithinTheSpanOfTheStepThatMeetsItPlusOneTimeOut)
                                             {
                                                 a_roConfig.m_iBootloaderStatus =
                                                     NDfuSim::E_BOOTLOADER_FIRMWARE_CORRUPTED;
+                                                a_roConfig.m_bStartLeavesOnCue = true;
                                                 if (bBack)
                                                 {
                                                     a_roConfig.m_bUnknownAfterStart = true;
-                                                    a_roConfig.m_bStartLeavesOnCue = true;
                                                     a_roConfig.m_iStartLingerMs = 100;
+                                                    a_roConfig.m_iStartAbsentMs = 500;
                                                     a_roConfig.m_eAfterStart = NDfuSim::E_AFTER_START_BOOT;
                                                 }
                                             });
-    if (bBack)
+    if (roCase.m_ePlace == E_HANG_IN_THE_CHECK)
     {
-        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
-                           .afterStartCommand());
-    }
-    for (const int iType : {int(NDfuSim::DFU_REQUEST_TYPE_OUT), int(NDfuSim::DFU_REQUEST_TYPE_IN)})
-    {
-        NDfuSim::CFault oHang;
-        oHang.m_iRequestType = iType;
-        oHang.m_eAction = NDfuSim::E_FAULT_TIMEOUT;
-        oHang.always();
-        if (bBack)
-        {
-            oHang.backFromStart();
-        }
-        else
-        {
-            oHang.afterStartCommand();
-        }
+        // Nothing but the check reads the session status after the start
+        // command.
+        NDfuSim::CFault oHang = NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_HANG)
+                                    .afterStartCommand()
+                                    .always();
+        oHang.m_ui32BusyMs = 1500;
         roSim.addFault(oHang);
     }
-    driver().thenClick(QMessageBox::Ok).thenClick(QMessageBox::Ok);
+    else
+    {
+        if (bBack)
+        {
+            roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
+                               .afterStartCommand());
+        }
+        for (const int iType : {int(NDfuSim::DFU_REQUEST_TYPE_OUT), int(NDfuSim::DFU_REQUEST_TYPE_IN)})
+        {
+            NDfuSim::CFault oHang;
+            oHang.m_iRequestType = iType;
+            oHang.m_eAction = NDfuSim::E_FAULT_TIMEOUT;
+            oHang.always();
+            if (bBack)
+            {
+                oHang.backFromStart();
+            }
+            else
+            {
+                oHang.afterStartCommand();
+            }
+            roSim.addFault(oHang);
+        }
+    }
+    driver().thenClick(QMessageBox::Ok);
+    QStringList oExpected{CLOSING_TEXT};
+    if (!roCase.m_oFirstMessage.isEmpty())
+    {
+        driver().thenClick(QMessageBox::Ok);
+        oExpected.prepend(roCase.m_oFirstMessage);
+    }
     EXPECT_FALSE(send(oFile));
     const std::uint64_t ui64End = NPlatform::tickMs();
-    EXPECT_EQ(errors(), (QStringList{QStringLiteral("Error occured during reconnect to bootloader."), CLOSING_TEXT}));
+    EXPECT_EQ(errors(), oExpected);
     EXPECT_TRUE(boxInformativeTexts().filter(QStringLiteral("successfully")).isEmpty());
+    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
 
-    // Where the step that meets the hung device begins: the search's first
-    // request to it, on the firmware's alternate setting, or the device's
-    // leave, a linger after its cue, where the window opens.
+    // Where the step that meets the hung device begins, as the device saw
+    // it (never later than the step's own start): the search's first
+    // request to it, on the firmware's alternate setting; the device's
+    // leave, a linger after its cue, where the window opens; the check's
+    // first session read.
     const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
     const int iFirmwareSetting = roSim.config().m_bCicFirst ? 1 : 0;
     const auto itStep = std::find_if(oRecords.begin(), oRecords.end(),
                                      [&](const NDfuSim::CRequestRecord& a_roRecord)
                                      {
-                                         return a_roRecord.m_bFault &&
-                                                (bBack ? a_roRecord.m_iResult >= 0
-                                                       : a_roRecord.m_ui8AlternateSetting == iFirmwareSetting);
+                                         if (!a_roRecord.m_bFault)
+                                         {
+                                             return false;
+                                         }
+                                         switch (roCase.m_ePlace)
+                                         {
+                                         case E_HANG_AFTER_START:
+                                             return a_roRecord.m_ui8AlternateSetting == iFirmwareSetting;
+                                         case E_HANG_BACK_FROM_START:
+                                             return a_roRecord.m_iResult >= 0;
+                                         case E_HANG_IN_THE_CHECK:
+                                             break;
+                                         }
+                                         return true;
                                      });
     ASSERT_NE(itStep, oRecords.end());
     const std::uint64_t ui64StepStart = itStep->m_ui64TimeMs + (bBack ? 100 : 0);
-    EXPECT_LT(ui64End - ui64StepStart, roCase.m_ui64SpanMs + CONTROL_TIMEOUT_MS + LOADED_MACHINE_MS);
+    const std::uint64_t ui64StepBound = ui64StepStart + roCase.m_ui64SpanMs + CONTROL_TIMEOUT_MS;
+    EXPECT_LT(ui64End, ui64StepBound + LOADED_MACHINE_MS);
+
+    // Nothing reaches the device once the step's budget is spent, not even
+    // another pass's listing.
+    const auto itLate = std::find_if(itStep, oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                     { return a_roRecord.m_ui64TimeMs >= ui64StepBound; });
+    if (itLate != oRecords.end())
+    {
+        ADD_FAILURE() << itLate->describe() << " came " << itLate->m_ui64TimeMs - ui64StepStart
+                      << " ms into the step";
+    }
+    std::vector<NDfuSim::CRequestRecord> oTimedOut;
+    std::copy_if(itStep, oRecords.end(), std::back_inserter(oTimedOut),
+                 [](const NDfuSim::CRequestRecord& a_roRecord) { return a_roRecord.m_iResult == LIBUSB_ERROR_TIMEOUT; });
+    // All but the last one waited for in full, and the last one ended in
+    // the span plus one time-out.
+    ASSERT_FALSE(oTimedOut.empty());
+    EXPECT_LE(oTimedOut.size(), roCase.m_ui64SpanMs / CONTROL_TIMEOUT_MS + 1);
     if (bBack)
     {
         // It was met back in its boot program, and only there.
-        EXPECT_TRUE(std::any_of(oRecords.begin(), oRecords.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
-                                { return a_roRecord.m_ui32Connection > itStep->m_ui32Connection &&
-                                         a_roRecord.m_iResult == LIBUSB_ERROR_TIMEOUT; }));
+        EXPECT_TRUE(std::all_of(oTimedOut.begin(), oTimedOut.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
+                                { return a_roRecord.m_ui32Connection > itStep->m_ui32Connection; }));
     }
-    EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
+    if (roCase.m_bLastRequestCut)
+    {
+        // The host gave up on it before its own time-out.
+        const NDfuSim::CRequestRecord& roLast = oTimedOut.back();
+        ASSERT_NE(roLast.m_ui64GivenUpMs, 0u);
+        EXPECT_LT(roLast.m_ui64GivenUpMs - roLast.m_ui64TimeMs, CONTROL_TIMEOUT_MS);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, HungBootProgram,
-    ::testing::Values(CHangCase{"InTheFirstSearchAfterTheStartCommand", E_HANG_AFTER_START, FIRST_SEARCH_SPAN_MS},
-                      CHangCase{"BackInTheSightingWindow", E_HANG_BACK_FROM_START, SIGHTING_WINDOW_MS}),
+    ::testing::Values(CHangCase{"InTheFirstSearchAfterTheStartCommand", E_HANG_AFTER_START, FIRST_SEARCH_SPAN_MS,
+                                QStringLiteral("Error occured during reconnect to bootloader."), false},
+                      CHangCase{"BackInTheSightingWindow", E_HANG_BACK_FROM_START, SIGHTING_WINDOW_MS,
+                                QStringLiteral("Error occured during reconnect to bootloader."), true},
+                      CHangCase{"InTheFirmwareCheckBeforeItsSessionOpened", E_HANG_IN_THE_CHECK, FIRMWARE_CHECK_MS,
+                                QString(), true}),
     [](const ::testing::TestParamInfo<CHangCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 } // namespace

@@ -30,7 +30,12 @@ enum EFaultAction
     E_FAULT_UNPLUG,
     // Handled as usual; a boot program that holds back its restart after
     // the start command (CDfuSimConfig::m_bStartLeavesOnCue) begins it now.
-    E_FAULT_LEAVE
+    E_FAULT_LEAVE,
+    // A stall, until m_ui32BusyMs after the fault's first hit: the first
+    // request it hits from then on is left unanswered (LIBUSB_ERROR_TIMEOUT),
+    // and so is every DFU class request after it on this connection. A
+    // device that refuses something for a moment and then hangs.
+    E_FAULT_HANG
 };
 
 // One injected fault: which requests it hits and what it does to them.
@@ -59,7 +64,7 @@ struct CFault
     std::uint16_t m_ui16Length = 0;
     std::uint8_t m_ui8Status = 0x0E; // errUNKNOWN
     std::uint32_t m_ui32PollTimeoutMs = 0;
-    std::uint32_t m_ui32BusyMs = 0;
+    std::uint32_t m_ui32BusyMs = 0; // also the stalls before an E_FAULT_HANG
 
     // Builders for the usual cases.
     static CFault on(int a_iRequest, EFaultAction a_eAction)

@@ -28,6 +28,9 @@ struct CRequestRecord
     std::vector<std::uint8_t> m_oIn;  // bytes the device returned
 
     int m_iResult = 0;
+    // A request left unanswered (LIBUSB_ERROR_TIMEOUT): when the host gave
+    // up on it, on the device's clock (0: not yet, or it never did).
+    std::uint64_t m_ui64GivenUpMs = 0;
     std::uint8_t m_ui8StateBefore = 0;
     std::uint8_t m_ui8StateAfter = 0;
     bool m_bFault = false; // an injected fault hit it

@@ -144,6 +144,7 @@ void CDfuSimDevice::connect(EMode a_eMode, std::uint8_t a_ui8Address, std::uint6
     m_bStartCommandTaken = false;
     m_bStartRestartHeld = false;
     m_bBackFromStart = a_bBackFromStart;
+    m_bHung = false;
     m_ui64BootStartMs = a_ui64Now;
     m_oEvents.push_back("connect " + modeName(a_eMode) + " " + std::to_string(a_ui8Address));
 }
@@ -302,9 +303,11 @@ int CDfuSimDevice::controlTransfer(const CControlSetup& a_roSetup, std::uint8_t*
             }
             else
             {
-                const CFault* poFault = matchFault(a_roSetup, a_pui8Data, ui8Alternate);
-                oRecord.m_bFault = poFault != nullptr;
-                iResult = dispatch(a_roSetup, a_pui8Data, ui8Alternate, ui64Now, poFault);
+                const bool bHungBefore = m_bHung && (a_roSetup.m_ui8RequestType & 0x60) == 0x20;
+                const CFault* poFault = bHungBefore ? nullptr : matchFault(ui64Now, a_roSetup, a_pui8Data, ui8Alternate);
+                oRecord.m_bFault = bHungBefore || poFault != nullptr;
+                iResult = bHungBefore ? LIBUSB_ERROR_TIMEOUT
+                                      : dispatch(a_roSetup, a_pui8Data, ui8Alternate, ui64Now, poFault);
                 if (poFault != nullptr && poFault->m_eAction == E_FAULT_LEAVE && m_bStartRestartHeld)
                 {
                     m_bStartRestartHeld = false;
@@ -417,7 +420,8 @@ EMemory CDfuSimDevice::memoryOf(std::uint8_t a_ui8AlternateSetting) const
     return bFirst != m_oConfig.m_bCicFirst ? E_MEMORY_FIRMWARE : E_MEMORY_CIC;
 }
 
-const CFault* CDfuSimDevice::matchFault(const CControlSetup& a_roSetup, const std::uint8_t* a_pui8Data,
+const CFault* CDfuSimDevice::matchFault(std::uint64_t a_ui64Now, const CControlSetup& a_roSetup,
+                                        const std::uint8_t* a_pui8Data,
                                         std::uint8_t a_ui8AlternateSetting)
 {
     const bool bDfu = (a_roSetup.m_ui8RequestType & 0x60) == 0x20;
@@ -465,7 +469,14 @@ const CFault* CDfuSimDevice::matchFault(const CControlSetup& a_roSetup, const st
         {
             continue;
         }
-        ++roSlot.m_ui32Hits;
+        if (++roSlot.m_ui32Hits == 1)
+        {
+            roSlot.m_ui64FirstHitMs = a_ui64Now;
+        }
+        if (roFault.m_eAction == E_FAULT_HANG && a_ui64Now >= roSlot.m_ui64FirstHitMs + roFault.m_ui32BusyMs)
+        {
+            m_bHung = true;
+        }
         return &roFault;
     }
     return nullptr;
@@ -484,6 +495,8 @@ int CDfuSimDevice::dispatch(const CControlSetup& a_roSetup, std::uint8_t* a_pui8
             return LIBUSB_ERROR_NO_DEVICE;
         case E_FAULT_TIMEOUT:
             return LIBUSB_ERROR_TIMEOUT;
+        case E_FAULT_HANG:
+            return m_bHung ? LIBUSB_ERROR_TIMEOUT : LIBUSB_ERROR_PIPE;
         case E_FAULT_IO:
             return LIBUSB_ERROR_IO;
         case E_FAULT_UNPLUG:
@@ -1369,6 +1382,25 @@ std::vector<CRequestRecord> CDfuSimDevice::requests() const
 {
     std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     return m_oRequests;
+}
+
+void CDfuSimDevice::noteGivenUp()
+{
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
+    // The host waits for one request at a time: the latest one left
+    // unanswered. (One still pending when its connection went is never
+    // given up.)
+    for (auto itRecord = m_oRequests.rbegin(); itRecord != m_oRequests.rend(); ++itRecord)
+    {
+        if (itRecord->m_iResult == LIBUSB_ERROR_TIMEOUT)
+        {
+            if (itRecord->m_ui64GivenUpMs == 0)
+            {
+                itRecord->m_ui64GivenUpMs = now();
+            }
+            return;
+        }
+    }
 }
 
 std::vector<std::string> CDfuSimDevice::requestLog() const

@@ -160,6 +160,8 @@ public:
     // ---- What the device saw ----
 
     std::vector<CRequestRecord> requests() const;
+    // The host gave up on the request the device left unanswered last.
+    void noteGivenUp();
     // CRequestRecord::describe of every request, in order.
     std::vector<std::string> requestLog() const;
     void clearRequests();
@@ -234,6 +236,7 @@ private:
         CFault m_oFault;
         std::uint32_t m_ui32Seen = 0;
         std::uint32_t m_ui32Hits = 0;
+        std::uint64_t m_ui64FirstHitMs = 0;
     };
 
     std::uint64_t now() const;
@@ -249,7 +252,7 @@ private:
     void notify();
 
     EMemory memoryOf(std::uint8_t a_ui8AlternateSetting) const;
-    const CFault* matchFault(const CControlSetup& a_roSetup, const std::uint8_t* a_pui8Data,
+    const CFault* matchFault(std::uint64_t a_ui64Now, const CControlSetup& a_roSetup, const std::uint8_t* a_pui8Data,
                              std::uint8_t a_ui8AlternateSetting);
 
     int dispatch(const CControlSetup& a_roSetup, std::uint8_t* a_pui8Data, std::uint8_t a_ui8AlternateSetting,
@@ -318,6 +321,8 @@ private:
     bool m_bStartRestartHeld = false;
     // This connection began with the restart after a start command.
     bool m_bBackFromStart = false;
+    // An E_FAULT_HANG has begun on this connection.
+    bool m_bHung = false;
     std::uint64_t m_ui64BootStartMs = 0;
     std::vector<std::uint16_t> m_oStamp;
 

@@ -53,6 +53,10 @@ void CDeviceHandler::onPlugged()
 {
 }
 
+void CDeviceHandler::onTransferGivenUp()
+{
+}
+
 bool CDeviceHandler::requestReplug(std::uint8_t a_ui8NewAddress, std::uint32_t a_ui32DelayMs,
                                    std::uint32_t a_ui32AbsentMs, std::vector<std::uint8_t> a_oNewDescriptors)
 {

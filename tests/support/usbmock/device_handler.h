@@ -88,6 +88,10 @@ public:
     // The device is being plugged in (the first time too): the requests
     // that follow come from its new node. Called before that node appears.
     virtual void onPlugged();
+    // The host gave up on a transfer that the device left unanswered
+    // (E_STATUS_TIMEOUT) and discarded it: for a device that wants to know
+    // how long the host waited.
+    virtual void onTransferGivenUp();
 
 protected:
     // Re-enumeration as a real device does it on its own (after a DFU

@@ -394,7 +394,7 @@ CAfterIoctl reapUrbLocked(CClientState& a_oClient, UMockdevIoctlData* a_poArg, b
     return {};
 }
 
-CAfterIoctl discardUrbLocked(CClientState& a_oClient, UMockdevIoctlData* a_poArg)
+CAfterIoctl discardUrbLocked(CDeviceCore& a_oCore, CClientState& a_oClient, UMockdevIoctlData* a_poArg)
 {
     gulong ulAddress = 0;
     if (a_poArg->data_len < static_cast<int>(sizeof ulAddress))
@@ -409,6 +409,7 @@ CAfterIoctl discardUrbLocked(CClientState& a_oClient, UMockdevIoctlData* a_poArg
             oUrb.m_iStatus = -ENOENT;
             oUrb.m_ui32ActualLength = 0;
             a_oClient.m_oDone.push_back(oUrb);
+            a_oCore.m_poHandler->onTransferGivenUp();
             return {};
         }
     }
@@ -468,7 +469,7 @@ CAfterIoctl handleIoctlLocked(CDeviceCore& a_oCore, unsigned a_uiGeneration, UMo
     if (ulRequest == USBDEVFS_REAPURB || ulRequest == USBDEVFS_REAPURBNDELAY)
         return reapUrbLocked(oClient, poArg, bCurrent);
     if (ulRequest == USBDEVFS_DISCARDURB)
-        return discardUrbLocked(oClient, poArg);
+        return discardUrbLocked(a_oCore, oClient, poArg);
     if (!bCurrent)
         return fail(ENODEV);
 

@@ -104,6 +104,11 @@ void CDfuSimMockHandler::onPlugged()
     m_oPlugsDue.pop_front();
 }
 
+void CDfuSimMockHandler::onTransferGivenUp()
+{
+    m_roDevice.noteGivenUp();
+}
+
 std::uint32_t CDfuSimMockHandler::nodeConnection() const
 {
     std::lock_guard<std::mutex> oLock(m_oMutex);

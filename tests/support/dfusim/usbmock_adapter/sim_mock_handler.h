@@ -41,6 +41,7 @@ public:
     int onSetConfiguration(std::uint8_t a_ui8Configuration) override;
     int onReset() override;
     void onPlugged() override;
+    void onTransferGivenUp() override;
 
 private:
     void onReenumeration(const CReenumeration& a_roNote);
