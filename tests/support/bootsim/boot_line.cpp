@@ -1,5 +1,6 @@
 #include "bootsim/boot_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -59,16 +60,8 @@ std::vector<std::uint8_t> CBootLine::read(std::size_t a_uMax, std::uint32_t a_ui
             ::usleep(1000);
             continue;
         }
-        std::uint8_t aui8Buffer[256];
-        const std::size_t uWant = a_uMax - oData.size() < sizeof aui8Buffer ? a_uMax - oData.size() : sizeof aui8Buffer;
-        const ssize_t iRead = ::read(m_roPty.masterHandle(), aui8Buffer, uWant);
-        if (iRead <= 0)
-        {
+        if (!readChunk(a_uMax, oData))
             ::usleep(1000);
-            continue;
-        }
-        note(aui8Buffer, static_cast<std::size_t>(iRead), true);
-        oData.insert(oData.end(), aui8Buffer, aui8Buffer + iRead);
     }
     return oData;
 }
@@ -103,15 +96,22 @@ std::vector<std::uint8_t> CBootLine::readAvailable(std::size_t a_uMax)
         pollfd oPoll {iMaster, POLLIN, 0};
         if (::poll(&oPoll, 1, 0) <= 0 || (oPoll.revents & POLLIN) == 0)
             break;
-        std::uint8_t aui8Buffer[256];
-        const std::size_t uWant = a_uMax - oData.size() < sizeof aui8Buffer ? a_uMax - oData.size() : sizeof aui8Buffer;
-        const ssize_t iRead = ::read(iMaster, aui8Buffer, uWant);
-        if (iRead <= 0)
+        if (!readChunk(a_uMax, oData))
             break;
-        note(aui8Buffer, static_cast<std::size_t>(iRead), true);
-        oData.insert(oData.end(), aui8Buffer, aui8Buffer + iRead);
     }
     return oData;
+}
+
+bool CBootLine::readChunk(std::size_t a_uMax, std::vector<std::uint8_t>& a_roData)
+{
+    std::uint8_t aui8Buffer[256];
+    const std::size_t uWant = std::min(a_uMax - a_roData.size(), sizeof aui8Buffer);
+    const ssize_t iRead = ::read(m_roPty.masterHandle(), aui8Buffer, uWant);
+    if (iRead <= 0)
+        return false;
+    note(aui8Buffer, static_cast<std::size_t>(iRead), true);
+    a_roData.insert(a_roData.end(), aui8Buffer, aui8Buffer + iRead);
+    return true;
 }
 
 std::uint32_t CBootLine::rate() const

@@ -69,6 +69,9 @@ public:
 
 private:
     void note(const std::uint8_t* a_pui8Bytes, std::size_t a_uCount, bool a_bFromTool);
+    // One read() of the master, of no more than a_roData still lacks of
+    // a_uMax; what came is noted and appended. False when nothing came.
+    bool readChunk(std::size_t a_uMax, std::vector<std::uint8_t>& a_roData);
 
     NSerialSim::CPseudoTerminal& m_roPty;
     std::uint64_t m_ui64StartUs;
