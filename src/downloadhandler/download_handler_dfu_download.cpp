@@ -3,6 +3,7 @@
 // above that dialog, the status label and the erase's progress callback.
 #include "downloadhandler/download_handler_dfu.h"
 
+#include "downloadhandler/busy_dialog.h"
 #include "firmware/magic_numbers.h"
 #include "platform/clock.h"
 #include "usb/dfu/dfu_state.h"
@@ -87,14 +88,11 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     int iError = m_poDfuDevice == nullptr ? 1 : 0;
     QMainWindow* poMainWindow = qobject_cast<QMainWindow*>(a_poParent);
 
-    QProgressDialog oProgress(CDownloadHandlerIf::tr("Preparing download"), QString(), 0, 100, a_poParent);
+    CBusyDialog oProgress(a_poParent);
+    oProgress.setLabelText(CDownloadHandlerIf::tr("Preparing download"));
+    oProgress.setRange(0, 100);
     oProgress.setWindowTitle(CDownloadHandlerIf::tr("Wait..."));
     oProgress.setWindowModality(Qt::ApplicationModal);
-    oProgress.setCancelButton(nullptr);
-    // At the maximum the dialog would reset and hide itself; the step
-    // closes it when it is done.
-    oProgress.setAutoReset(false);
-    oProgress.setAutoClose(false);
     oProgress.setCursor(Qt::WaitCursor);
     if (a_poParent != nullptr)
     {
@@ -168,7 +166,7 @@ bool CDownloadHandlerDfu::sendData(QWidget* a_poParent, const NFirmware::CHeader
     {
         showError(&oProgress, CDownloadHandlerIf::tr("Could not flash device, because an error occured"));
     }
-    oProgress.close();
+    oProgress.hide();
     if (a_poParent != nullptr)
     {
         a_poParent->setCursor(Qt::ArrowCursor);

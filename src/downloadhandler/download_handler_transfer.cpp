@@ -2,6 +2,7 @@
 // in "QXFP" packets, each answered by a 20-byte "QXFR" response.
 #include "downloadhandler/download_handler.h"
 
+#include "downloadhandler/busy_dialog.h"
 #include "downloadhandler/serial_wait.h"
 #include "firmware/bootloader_packet.h"
 #include "firmware/magic_numbers.h"
@@ -54,10 +55,6 @@ void setUpDialog(QProgressDialog& a_roProgress, const QString& a_oTitle, const Q
     a_roProgress.setLabelText(a_oLabel);
     a_roProgress.setMinimumDuration(2000);
     a_roProgress.setWindowModality(Qt::ApplicationModal);
-    a_roProgress.setCancelButton(nullptr);
-    // The step closes its dialogs itself.
-    a_roProgress.setAutoReset(false);
-    a_roProgress.setAutoClose(false);
 }
 
 // Reads the boot program's first response, synchronising on "QXFR": a byte
@@ -158,14 +155,14 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
         poTimer->start();
 
         {
-            QProgressDialog oPreparing(a_poParent);
+            CBusyDialog oPreparing(a_poParent);
             setUpDialog(oPreparing, CDownloadHandlerIf::tr("Wait..."), CDownloadHandlerIf::tr("Preparing download"));
             oPreparing.setRange(0, 0);
             oPreparing.show();
             setCursor(&oPreparing, Qt::WaitCursor);
             setCursor(a_poParent, Qt::WaitCursor);
             waitForFirstResponse(m_poSerialPort, poTimer, m_bGiveUp);
-            oPreparing.close();
+            oPreparing.hide();
         }
         if (m_bGiveUp)
         {
@@ -191,7 +188,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
             const int iMaximum = static_cast<int>(std::min<quint64>(ui64Total, INT_MAX));
             m_bGiveUp = false;
             poTimer->start(iGiveUpMs);
-            QProgressDialog oFlashing(a_poParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            CBusyDialog oFlashing(a_poParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
             setUpDialog(oFlashing, CDownloadHandlerIf::tr("Wait..."), CDownloadHandlerIf::tr("Flashing device"));
             oFlashing.setRange(0, iMaximum);
             oFlashing.show();
@@ -252,7 +249,7 @@ bool CDownloadHandler::sendData(QWidget* a_poParent, const NFirmware::CHeader* a
             // the total.
             ui32Percent = static_cast<quint32>(std::min<quint64>(100, ui64Address * 100 / ui64Total));
             oFile.close();
-            oFlashing.close();
+            oFlashing.hide();
             bFailed = bFailed || bBadResponse;
         }
     }

@@ -961,3 +961,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CHangCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 } // namespace
+
+// The download's dialog has no Cancel: Escape and close requests leave it
+// up and the window behind it blocked, and the flash goes on. The boot
+// program takes its time over the erase, so that the user can try while
+// "Erasing flash..." shows.
+TEST_F(Download, BusyDialogStaysUpThroughEscapeAndCloseRequestsAndTheFlashSucceeds)
+{
+    const CFlashFile oFile = makeFlashFile(3000, 10);
+    NDfuSim::CDfuSimDevice& roSim = prepare(
+        oFile, [](NDfuSim::CDfuSimConfig& a_roConfig) { a_roConfig.m_oMassEraseTiming = NDfuSim::CBusyTiming::of(1500); });
+    QStringList oEndingWays;
+    bool bTried = false;
+    driver()
+        .then({NTestSupport::CDialogDriver::tryToEnd(&oEndingWays), [&bTried](QWidget*) { bTried = true; }}, true,
+              NTestSupport::CDialogDriver::labelContains(QStringLiteral("Erasing flash...")))
+        .thenClick(QMessageBox::Ok);
+    EXPECT_TRUE(send(oFile));
+    EXPECT_TRUE(bTried);
+    EXPECT_TRUE(oEndingWays.isEmpty()) << oEndingWays.join(", ").toStdString();
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(driver().records(QStringLiteral("QMessageBox")).size(), 2);
+    EXPECT_EQ(roSim.flash(FLASH_START, static_cast<std::uint32_t>(oFile.m_oBytes.size())), oFile.m_oBytes);
+    EXPECT_EQ(roSim.eraseCount(), 1u);
+}

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace NTestSupport {
 
@@ -183,6 +185,45 @@ CDialogDriver::TAction CDialogDriver::reject()
 CDialogDriver::TAction CDialogDriver::escape()
 {
     return [](QWidget* a_poWidget) { QTest::keyClick(a_poWidget, Qt::Key_Escape); };
+}
+
+CDialogDriver::TAction CDialogDriver::closeWindow()
+{
+    return [](QWidget* a_poWidget) {
+        QWindow* poWindow = a_poWidget->window()->windowHandle();
+        if (poWindow == nullptr) {
+            qWarning("CDialogDriver: no window to close");
+            return;
+        }
+        QCloseEvent oEvent;
+        QCoreApplication::sendEvent(poWindow, &oEvent);
+    };
+}
+
+CDialogDriver::TAction CDialogDriver::close()
+{
+    return [](QWidget* a_poWidget) { a_poWidget->close(); };
+}
+
+CDialogDriver::TAction CDialogDriver::tryToEnd(QStringList* a_poEndingWays)
+{
+    return [a_poEndingWays](QWidget* a_poWidget) {
+        const QList<QPair<QString, TAction>> oWays = {
+            {QStringLiteral("Escape"), escape()}, {QStringLiteral("window close"), closeWindow()},
+            {QStringLiteral("close()"), close()}};
+        QPointer<QWidget> poGuard(a_poWidget);
+        for (const QPair<QString, TAction>& roWay : oWays) {
+            roWay.second(a_poWidget);
+            if (poGuard.isNull()) {
+                *a_poEndingWays << roWay.first;
+                return;
+            }
+            if (!a_poWidget->isVisible() || QApplication::activeModalWidget() != a_poWidget) {
+                *a_poEndingWays << roWay.first;
+                a_poWidget->show();
+            }
+        }
+    };
 }
 
 CDialogDriver::TAction CDialogDriver::cancelProgress()

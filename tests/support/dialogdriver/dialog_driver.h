@@ -85,7 +85,18 @@ public:
     static TAction accept();
     static TAction reject();
     static TAction escape();
+    // The window's close button or a window manager's close: the close
+    // event the window system delivers to the widget's window.
+    static TAction closeWindow();
+    // close(), as code would call it.
+    static TAction close();
     static TAction cancelProgress();
+    // Tries the user's ways to end a dialog without its buttons in turn:
+    // Escape, closeWindow() and close(). A way after which the widget is
+    // no longer visible and the active modal widget is appended to
+    // *a_poEndingWays ("Escape", "window close", "close()"), and the widget
+    // is shown again, so that the next way meets it up.
+    static TAction tryToEnd(QStringList* a_poEndingWays);
 
     // Conditions.
     static TCondition labelContains(const QString& a_oText);
