@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 
 using NDownloadHandler::CDownloadHandler;
 using NDownloadHandler::CDownloadHandlerIf;
@@ -40,6 +41,11 @@ struct SBusyCase
     // Keeps the dialog up until *a_pbTried holds, or for long enough.
     std::function<void(SBootOptions&, const std::atomic<bool>* a_pbTried)> oHoldUp;
 };
+
+void PrintTo(const SBusyCase& a_roCase, std::ostream* a_poStream)
+{
+    *a_poStream << a_roCase.pcName;
+}
 
 class CBusyDialogTest : public CSerialFlashTest, public ::testing::WithParamInterface<SBusyCase>
 {
@@ -103,6 +109,11 @@ struct SCancelCase
     const char* pcName;
     CDialogDriver::TAction oAction;
 };
+
+void PrintTo(const SCancelCase& a_roCase, std::ostream* a_poStream)
+{
+    *a_poStream << a_roCase.pcName;
+}
 
 class CCancelDialogTest : public CSerialFlashTest, public ::testing::WithParamInterface<SCancelCase>
 {
