@@ -163,7 +163,9 @@ TEST_F(CStepTest, TransferInformationWithoutPortFailsAtOnce)
 
 // A boot program that keeps talking, read out of step: every 8 bytes the
 // tool reads are echoed and none is a record, so only the give-up time or
-// Cancel can end the negotiation, whatever the line carries.
+// Cancel can end the negotiation, whatever the line carries. The two fast
+// talkers never leave the line idle while they talk, so the tool never has
+// an idle pass to see its timer or Cancel on: only its pace lets them in.
 struct STalkCase
 {
     const char* pcName;

@@ -785,15 +785,20 @@ INSTANTIATE_TEST_SUITE_P(
 // device again must not make a step much longer than it was: a step that
 // meets such a device ends no later than its own span plus one request
 // time-out. What the device saw shows it, whatever the machine's load: how
-// many of its requests timed out, when the last one came, and how long the
-// host waited for the last one.
+// many of its requests timed out, when the last one came, and when the host
+// gave up on each of them.
 constexpr std::uint64_t CONTROL_TIMEOUT_MS = 1000;
 // The steps' own spans.
 constexpr std::uint64_t FIRST_SEARCH_SPAN_MS = 5 * 200;
 constexpr std::uint64_t SIGHTING_WINDOW_MS = 5000;
 constexpr std::uint64_t FIRMWARE_CHECK_MS = 5000;
-// For a loaded sanitizer build; far below a second time-out per pass.
+// What a loaded sanitizer build may add to the end of the whole flash, after
+// the step; it only catches a flash that goes on for many time-outs more.
 constexpr std::uint64_t LOADED_MACHINE_MS = 3000;
+// How late the host's give-up may reach the device: the libusb timer's and
+// the discard's latency on a loaded machine. A request sent with its full
+// time-out late in the step is given up about half a time-out later.
+constexpr std::uint64_t GIVE_UP_LATENCY_MS = 200;
 
 enum EHangPlace
 {
@@ -814,9 +819,6 @@ struct CHangCase
     EHangPlace m_ePlace;
     std::uint64_t m_ui64SpanMs; // of the step that meets the hung device
     QString m_oFirstMessage;    // empty: only the closing text
-    // The step's first time-out comes so late that the last request has
-    // to be cut short for the step to end in time.
-    bool m_bLastRequestCut;
 };
 
 class HungBootProgram : public Download, public ::testing::WithParamInterface<CHangCase>
@@ -890,10 +892,12 @@ TEST_P(HungBootProgram, EndsWithinTheSpanOfTheStepThatMeetsItPlusOneTimeOut)
     EXPECT_EQ(roSim.mode(), NDfuSim::E_MODE_BOOT);
 
     // Where the step that meets the hung device begins, as the device saw
-    // it (never later than the step's own start): the search's first
-    // request to it, on the firmware's alternate setting; the device's
-    // leave, a linger after its cue, where the window opens; the check's
-    // first session read.
+    // it: the search's first request to it, on the firmware's alternate
+    // setting, which comes a few ms after the search's own start (its
+    // listing and the requests before it); the device's leave, a linger
+    // after its cue, before which the window cannot open; the check's first
+    // session read. Only the first search's bound is thus a few ms late,
+    // and its requests are not cut by more than that anyway.
     const std::vector<NDfuSim::CRequestRecord> oRecords = roSim.requests();
     const int iFirmwareSetting = roSim.config().m_bCicFirst ? 1 : 0;
     const auto itStep = std::find_if(oRecords.begin(), oRecords.end(),
@@ -941,23 +945,26 @@ TEST_P(HungBootProgram, EndsWithinTheSpanOfTheStepThatMeetsItPlusOneTimeOut)
         EXPECT_TRUE(std::all_of(oTimedOut.begin(), oTimedOut.end(), [&](const NDfuSim::CRequestRecord& a_roRecord)
                                 { return a_roRecord.m_ui32Connection > itStep->m_ui32Connection; }));
     }
-    if (roCase.m_bLastRequestCut)
+    // The host gave up on each of them by the step's bound: where the
+    // step's first time-out came late, its last request had to be cut to
+    // what was left of the step.
+    for (const NDfuSim::CRequestRecord& roTimedOut : oTimedOut)
     {
-        // The host gave up on it before its own time-out.
-        const NDfuSim::CRequestRecord& roLast = oTimedOut.back();
-        ASSERT_NE(roLast.m_ui64GivenUpMs, 0u);
-        EXPECT_LT(roLast.m_ui64GivenUpMs - roLast.m_ui64TimeMs, CONTROL_TIMEOUT_MS);
+        ASSERT_NE(roTimedOut.m_ui64GivenUpMs, 0u) << roTimedOut.describe();
+        EXPECT_LE(roTimedOut.m_ui64GivenUpMs, ui64StepBound + GIVE_UP_LATENCY_MS)
+            << roTimedOut.describe() << " sent " << roTimedOut.m_ui64TimeMs - ui64StepStart
+            << " ms into the step was given up " << roTimedOut.m_ui64GivenUpMs - ui64StepStart << " ms into it";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, HungBootProgram,
     ::testing::Values(CHangCase{"InTheFirstSearchAfterTheStartCommand", E_HANG_AFTER_START, FIRST_SEARCH_SPAN_MS,
-                                QStringLiteral("Error occured during reconnect to bootloader."), false},
+                                QStringLiteral("Error occured during reconnect to bootloader.")},
                       CHangCase{"BackInTheSightingWindow", E_HANG_BACK_FROM_START, SIGHTING_WINDOW_MS,
-                                QStringLiteral("Error occured during reconnect to bootloader."), true},
+                                QStringLiteral("Error occured during reconnect to bootloader.")},
                       CHangCase{"InTheFirmwareCheckBeforeItsSessionOpened", E_HANG_IN_THE_CHECK, FIRMWARE_CHECK_MS,
-                                QString(), true}),
+                                QString()}),
     [](const ::testing::TestParamInfo<CHangCase>& a_roInfo) { return a_roInfo.param.m_pcName; });
 
 } // namespace

@@ -23,10 +23,12 @@ constexpr std::size_t PACKET_HEAD_LENGTH = 12;
 constexpr std::size_t OUT_OF_STEP_BYTES = 6;
 constexpr std::uint32_t NOW_AND_THEN_MS = 20;
 // A boot program that talks without a pause offers the line this much at a
-// time, and no more often than every FLOOD_PERIOD_US: about 2.5 MB/s, more
-// than the tool takes in, so that it never finds the line idle.
+// time, as fast as the line takes it, so that the tool never finds it idle.
 constexpr std::size_t FLOOD_CHUNK = 512;
-constexpr std::uint32_t FLOOD_PERIOD_US = 200;
+// Records a boot program that answers every echo keeps on the line ahead of
+// the echoes: while it waits for the next echo, or the machine keeps it off
+// its processor for a while, the tool still has a record to read.
+constexpr std::size_t ECHO_LEAD_RECORDS = 8192;
 
 std::uint64_t nowUs()
 {
@@ -244,12 +246,13 @@ public:
         switch (roOptions.m_eTalk)
         {
         case SFlashOptions::E_TALK_ANSWER_EVERY_ECHO:
-            oPending.insert(oPending.end(), oRecord.begin(), oRecord.end());
-            send(a_roLine, oPending);
+            for (std::size_t u = 0; u < ECHO_LEAD_RECORDS; ++u)
+                oPending.insert(oPending.end(), oRecord.begin(), oRecord.end());
             while (bTalking())
             {
-                if (hear(a_roLine.read(TRANSFER_INFO_LENGTH - m_oHeard.size(), 10)) > 0)
-                    send(a_roLine, oRecord);
+                offer(a_roLine, oPending);
+                for (std::size_t uEchoes = hear(a_roLine.readAvailable(4096)); uEchoes > 0; --uEchoes)
+                    oPending.insert(oPending.end(), oRecord.begin(), oRecord.end());
             }
             break;
         case SFlashOptions::E_TALK_WITHOUT_PAUSE:
@@ -257,11 +260,8 @@ public:
             {
                 while (oPending.size() < FLOOD_CHUNK)
                     oPending.insert(oPending.end(), oRecord.begin(), oRecord.end());
-                const std::size_t uWritten = a_roLine.writeSome(oPending.data(), oPending.size(), 1);
-                oPending.erase(oPending.begin(), oPending.begin() + static_cast<long>(uWritten));
-                talked(uWritten);
+                offer(a_roLine, oPending);
                 hear(a_roLine.readAvailable(4096));
-                std::this_thread::sleep_for(std::chrono::microseconds(FLOOD_PERIOD_US));
             }
             break;
         case SFlashOptions::E_TALK_NOW_AND_THEN:
@@ -288,6 +288,14 @@ private:
     {
         if (a_roLine.write(a_roBytes))
             talked(a_roBytes.size());
+    }
+
+    // As much of a_roPending as the line takes within 1 ms; the rest stays.
+    void offer(CBootLine& a_roLine, std::vector<std::uint8_t>& a_roPending)
+    {
+        const std::size_t uWritten = a_roLine.writeSome(a_roPending.data(), a_roPending.size(), 1);
+        a_roPending.erase(a_roPending.begin(), a_roPending.begin() + static_cast<long>(uWritten));
+        talked(uWritten);
     }
 
     void talked(std::size_t a_uBytes)

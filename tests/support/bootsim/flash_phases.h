@@ -33,7 +33,7 @@ struct SFlashOptions
     enum ETalk
     {
         E_TALK_NONE,
-        E_TALK_ANSWER_EVERY_ECHO, // its record again as soon as 8 bytes came back
+        E_TALK_ANSWER_EVERY_ECHO, // its record again for every 8 bytes that come back, with a lead
         E_TALK_WITHOUT_PAUSE,     // its records back to back, whatever comes back
         E_TALK_NOW_AND_THEN       // one byte of its records every 20 ms
     };
