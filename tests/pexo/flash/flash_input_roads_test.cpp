@@ -218,8 +218,7 @@ protected:
 } // namespace
 
 // A serial flash of a device that asks for a login first and answers its
-// data channel late, so that the access check waits between the login's
-// boxes.
+// data channel late.
 TEST_F(FlashInputRoad, SerialFlash)
 {
     const SFlashFile oFile = makeFile("igx4.fwf");
