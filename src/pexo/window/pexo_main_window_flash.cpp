@@ -51,20 +51,21 @@ void CPexoMainWindow::onActionFlash()
     // later.
     const NFirmware::CHeader oFileHeader = m_oFileHeader;
     const QString oFileName = lineEditFileName->text();
-    if (QMessageBox::warning(this, tr("Notice"),
-                             tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
-                                "Do you really want to proceed?"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
-
     std::unique_ptr<NDownloadHandler::CDownloadHandlerIf> poHandler;
     QLabel* poStatusCode = nullptr;
     QProgressBar* poProgress = statusBar()->findChild<QProgressBar*>("ProgressBarDeviceList");
     {
         // The handlers process events between their dialogs too, when no
         // modal dialog blocks the window: until the flash's last step has
-        // returned, the window takes no input.
+        // returned, the window takes no input. It takes none from the
+        // Notice on, since the Notice's own loop goes on for a moment after
+        // its Yes, with the box gone.
         const CFlashInputLock oLock(this);
+        if (QMessageBox::warning(this, tr("Notice"),
+                                 tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
+                                    "Do you really want to proceed?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
         const bool bUsb = choosesUsb(m_oDeviceListMatching, labelDeviceExt->text(), oFileHeader.getDeviceID());
         if (bUsb) {
             poHandler.reset(new NDownloadHandler::CDownloadHandlerDfu(
