@@ -20,6 +20,11 @@ class QToolBar;
 
 class CPexoMainWindowTestAccess;
 
+namespace NDownloadHandler
+{
+class CDownloadHandlerIf;
+}
+
 namespace NPexo
 {
 
@@ -103,6 +108,11 @@ private:
     // Runs the access level dialog like onActionChangeAccessLevel; nothing
     // calls it.
     void changeAccessLevel();
+
+    // The flash's steps after the Notice, through disconnectBootloader, on
+    // the file's header and name as they were when the flash began.
+    void runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler, const NFirmware::CHeader& a_roFileHeader,
+                       const QString& a_oFileName);
 
     void setHeaderEditMasks();
     void registerHelpTopics();

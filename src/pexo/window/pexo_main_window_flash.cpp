@@ -10,6 +10,7 @@
 
 #include "downloadhandler/download_handler.h"
 #include "downloadhandler/download_handler_dfu.h"
+#include "pexo/window/flash_input_lock.h"
 #include "pexo/window/pexo_main_window.h"
 
 namespace NPexo
@@ -46,61 +47,87 @@ void CPexoMainWindow::onActionFlash()
         QMessageBox::critical(this, tr("Error"), oText, QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (QMessageBox::warning(this, tr("Notice"),
-                             tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
-                                "Do you really want to proceed?"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
-
-    const bool bUsb = choosesUsb(m_oDeviceListMatching, labelDeviceExt->text(), m_oFileHeader.getDeviceID());
+    // The flash works on the file as it is now, whatever the window holds
+    // later.
+    const NFirmware::CHeader oFileHeader = m_oFileHeader;
+    const QString oFileName = lineEditFileName->text();
     std::unique_ptr<NDownloadHandler::CDownloadHandlerIf> poHandler;
     QLabel* poStatusCode = nullptr;
-    if (bUsb) {
-        poHandler.reset(new NDownloadHandler::CDownloadHandlerDfu(
-            spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
-        poStatusCode = statusBar()->findChild<QLabel*>("StatusCodeDfuDevice");
-        if (poStatusCode != nullptr) {
-            poStatusCode->setText(tr("Status Code: %1").arg(0));
-            poStatusCode->show();
-        }
-    } else {
-        poHandler.reset(new NDownloadHandler::CDownloadHandler(
-            spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
-    }
-
-    qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling connectBootloader ";
     QProgressBar* poProgress = statusBar()->findChild<QProgressBar*>("ProgressBarDeviceList");
+    {
+        // The handlers process events between their dialogs too, when no
+        // modal dialog blocks the window: until the flash's last step has
+        // returned, the window takes no input. It takes none from the
+        // Notice on, since the Notice's own loop goes on for a moment after
+        // its Yes, with the box gone.
+        const CFlashInputLock oLock(this);
+        if (QMessageBox::warning(this, tr("Notice"),
+                                 tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
+                                    "Do you really want to proceed?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        const bool bUsb = choosesUsb(m_oDeviceListMatching, labelDeviceExt->text(), oFileHeader.getDeviceID());
+        if (bUsb) {
+            poHandler.reset(new NDownloadHandler::CDownloadHandlerDfu(
+                spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
+            poStatusCode = statusBar()->findChild<QLabel*>("StatusCodeDfuDevice");
+            if (poStatusCode != nullptr) {
+                poStatusCode->setText(tr("Status Code: %1").arg(0));
+                poStatusCode->show();
+            }
+        } else {
+            poHandler.reset(new NDownloadHandler::CDownloadHandler(
+                spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
+        }
+        if (poProgress != nullptr)
+            poProgress->setEnabled(false);
+        runFlashSteps(poHandler.get(), oFileHeader, oFileName);
+    }
+    qDebug() << "CPexoMainWindow::onActionFlash( void ) end ";
     if (poProgress != nullptr)
-        poProgress->setEnabled(false);
+        poProgress->setEnabled(true);
+    updateWidgetStates();
+    // The new search runs while the handler still exists; the handler has
+    // closed its port, so the search can open it again.
+    onActionRescan();
+    if (poStatusCode != nullptr)
+        poStatusCode->hide();
+    poHandler.reset();
+}
+
+void CPexoMainWindow::runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler,
+                                    const NFirmware::CHeader& a_roFileHeader, const QString& a_oFileName)
+{
+    qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling connectBootloader ";
     const bool bAutoDetect = comboBoxPortSelection->currentText()
                              == NDeviceConnection::CDeviceConnectionThread::instance().autoDetectText();
     const TPortList oPorts = bAutoDetect ? m_oPortListAvailable : m_oPortListUsed;
-    const int iConnect = poHandler->connectBootloader(this, labelDeviceExt->text().trimmed(), oPorts,
-                                                      m_oDeviceListMatching);
-    m_ui32BootloaderMagic = poHandler->getBootloaderMagic();
+    const int iConnect = a_poHandler->connectBootloader(this, labelDeviceExt->text().trimmed(), oPorts,
+                                                        m_oDeviceListMatching);
+    m_ui32BootloaderMagic = a_poHandler->getBootloaderMagic();
     updateDeviceListView();
 
     int iHeader = NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED;
     if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
         qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling exchangeHeader ";
-        iHeader = poHandler->exchangeHeader(this, labelDeviceExt->text(), &m_oDeviceHeader, &m_oFileHeader,
-                                            m_ui32BootloaderMagic);
+        iHeader = a_poHandler->exchangeHeader(this, labelDeviceExt->text(), &m_oDeviceHeader, &a_roFileHeader,
+                                              m_ui32BootloaderMagic);
     } else if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED) {
         QMessageBox::critical(this, tr("Error"), tr("Could not open port."), QMessageBox::Ok, QMessageBox::NoButton);
     }
     // Read again whatever the connection gave: the header step may have
     // ended the boot program's session.
-    m_ui32BootloaderMagic = poHandler->getBootloaderMagic();
+    m_ui32BootloaderMagic = a_poHandler->getBootloaderMagic();
     updateDeviceListView();
 
     if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
         if (iHeader == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
             qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling exchangeTransferInfo ";
-            const int iTransfer = poHandler->exchangeTransferInfo(this);
+            const int iTransfer = a_poHandler->exchangeTransferInfo(this);
             if (iTransfer == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
                 qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling sendData ";
                 // The handler tells the user the outcome itself.
-                poHandler->sendData(this, &m_oFileHeader, lineEditFileName->text());
+                a_poHandler->sendData(this, &a_roFileHeader, a_oFileName);
             } else if (iTransfer == NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED) {
                 QMessageBox::critical(this, tr("Error"), tr("Could not exchange transfer information."),
                                       QMessageBox::Ok);
@@ -114,17 +141,7 @@ void CPexoMainWindow::onActionFlash()
     m_oDeviceHeader.getDeviceID().set(0, 0, 0);
     updateDeviceListView();
     qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling disconnectBootloader ";
-    poHandler->disconnectBootloader(this);
-    qDebug() << "CPexoMainWindow::onActionFlash( void ) end ";
-    if (poProgress != nullptr)
-        poProgress->setEnabled(true);
-    updateWidgetStates();
-    // The new search runs while the handler still exists; the handler has
-    // closed its port, so the search can open it again.
-    onActionRescan();
-    if (poStatusCode != nullptr)
-        poStatusCode->hide();
-    poHandler.reset();
+    a_poHandler->disconnectBootloader(this);
 }
 
 } // namespace NPexo

@@ -25,6 +25,10 @@ class CPexoMainWindowTestAccess
 {
 public:
     static quint32 magic(NPexo::CPexoMainWindow* a_poWindow) { return a_poWindow->m_ui32BootloaderMagic; }
+    static void setFileHeader(NPexo::CPexoMainWindow* a_poWindow, const NFirmware::CHeader& a_roHeader)
+    {
+        a_poWindow->m_oFileHeader = a_roHeader;
+    }
 };
 
 namespace NProgramBed
@@ -49,6 +53,15 @@ quint32 bootloaderMagic(QMainWindow* a_poWindow)
 {
     auto* poWindow = qobject_cast<NPexo::CPexoMainWindow*>(a_poWindow);
     return poWindow != nullptr ? CPexoMainWindowTestAccess::magic(poWindow) : 0xFFFFFFFFu;
+}
+
+bool setFileHeader(QMainWindow* a_poWindow, const NFirmware::CHeader& a_roHeader)
+{
+    auto* poWindow = qobject_cast<NPexo::CPexoMainWindow*>(a_poWindow);
+    if (poWindow == nullptr)
+        return false;
+    CPexoMainWindowTestAccess::setFileHeader(poWindow, a_roHeader);
+    return true;
 }
 
 CRoadUser::TWindowCondition searchShows(const QString& a_oText)

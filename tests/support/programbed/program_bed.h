@@ -41,6 +41,9 @@ QString portName(int a_iIndex = 0);
 
 // The window's state that no widget shows.
 quint32 bootloaderMagic(QMainWindow* a_poWindow);
+// Puts a_roHeader in the window's file header as opening a file would, with
+// nothing shown; false when a_poWindow is not the program's main window.
+bool setFileHeader(QMainWindow* a_poWindow, const NFirmware::CHeader& a_roHeader);
 
 // Common steps of the user.
 // The port box lists the port, the search is over and Flash can be pressed.
