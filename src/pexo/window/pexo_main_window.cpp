@@ -186,8 +186,16 @@ void CPexoMainWindow::timerEvent(QTimerEvent* /*a_poEvent*/)
     emit timeoutTimerEvent();
 }
 
-void CPexoMainWindow::closeEvent(QCloseEvent* /*a_poEvent*/)
+void CPexoMainWindow::closeEvent(QCloseEvent* a_poEvent)
 {
+    // The quit sequence ends every event loop, the flash's own among them:
+    // a flash in progress would lose its steps and boxes. It runs once the
+    // flash has ended.
+    if (m_bFlashRunning) {
+        m_bQuitAfterFlash = true;
+        a_poEvent->ignore();
+        return;
+    }
     onActionQuit();
 }
 

@@ -71,7 +71,8 @@ protected:
     // Any timer of the window is the connection thread's timeout timer: it is
     // passed on as timeoutTimerEvent and not to QMainWindow.
     void timerEvent(QTimerEvent* a_poEvent) override;
-    // Runs the quit sequence; the event stays accepted.
+    // Runs the quit sequence; the event stays accepted. During a flash the
+    // event is ignored and the quit sequence runs once the flash has ended.
     void closeEvent(QCloseEvent* a_poEvent) override;
 
 private slots:
@@ -109,6 +110,9 @@ private:
     // calls it.
     void changeAccessLevel();
 
+    // The flash of the current file, from the Notice on, and the window's
+    // rescan after it.
+    void flashFile();
     // The flash's steps after the Notice, through disconnectBootloader, on
     // the file's header and name as they were when the flash began.
     void runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler, const NFirmware::CHeader& a_roFileHeader,
@@ -193,6 +197,8 @@ private:
     int m_iHeaderResult = 0;
     QFileInfo m_oFlashFileInfo;
     bool m_bDeviceListReady = false;
+    bool m_bFlashRunning = false;
+    bool m_bQuitAfterFlash = false;
     int m_iTimeoutTimerId = 0;
     quint32 m_ui32BootloaderMagic = 0;
     TPortList m_oPortListAvailable;

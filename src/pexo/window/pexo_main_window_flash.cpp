@@ -47,6 +47,17 @@ void CPexoMainWindow::onActionFlash()
         QMessageBox::critical(this, tr("Error"), oText, QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    m_bFlashRunning = true;
+    flashFile();
+    m_bFlashRunning = false;
+    if (m_bQuitAfterFlash) {
+        m_bQuitAfterFlash = false;
+        close();
+    }
+}
+
+void CPexoMainWindow::flashFile()
+{
     // The flash works on the file as it is now, whatever the window holds
     // later.
     const NFirmware::CHeader oFileHeader = m_oFileHeader;

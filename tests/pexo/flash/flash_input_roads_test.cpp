@@ -350,4 +350,36 @@ TEST_F(FlashInputRoad, FileChangedInTheWindowDuringTheFlash)
     EXPECT_EQ(oFlash.m_oMemory, oFile.m_oBytes);
 }
 
+// The window is closed while the flash runs, as its close button would in
+// a gap between the flash's dialogs: the flash goes on to its last box, and
+// only then does the program end, with no step of the user's to close it.
+TEST_F(FlashInputRoad, WindowClosedDuringTheFlash)
+{
+    const SFlashFile oFile = makeFile("igx4.fwf");
+    storeFlashFile(oFile.m_oPath);
+    auto poClosed = std::make_shared<std::atomic<bool>>(false);
+    SSerialDeviceOptions oDevice;
+    oDevice.m_oFile = oFile.m_oBytes;
+    oDevice.m_oFlash.m_oNoiseUntil = [poClosed]() { return poClosed->load(); };
+    CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
+    ASSERT_TRUE(oLine.isValid());
+
+    CRoadUser oUser;
+    pressFlashWhenListed(oUser, PORT);
+    oUser.modal(click(QMessageBox::Yes))
+        .modal(click(QMessageBox::Yes))
+        .progressWhen(CDialogDriver::labelContains("Preparing download"),
+                      {[poClosed](QWidget*) {
+                          CRoadUser::mainWindow()->close();
+                          poClosed->store(true);
+                      }})
+        .modal(click(QMessageBox::Ok));
+    EXPECT_EQ(runProgram(oUser), 0);
+    const SRunRecord& roRun = oUser.record();
+    EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
+    EXPECT_TRUE(poClosed->load());
+    EXPECT_EQ(countSuccesses(roRun), 1) << describe(roRun);
+    EXPECT_EQ(oLine.flash().m_oMemory, oFile.m_oBytes);
+}
+
 } // namespace NFlashRoadTest
