@@ -252,10 +252,7 @@ TEST_F(FlashInputRoad, SerialFlash)
 // USB and detaches it.
 TEST_F(FlashInputRoad, UsbFlashThroughTheSerialPort)
 {
-    SFileOptions oInstalled;
-    oInstalled.m_oSoftware = INSTALLED;
-    oInstalled.m_ui32Seed = 2;
-    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    const SFlashFile oOld = makeInstalledFile();
     const SFlashFile oFile = makeFile("igx4.fwf");
     storeFlashFile(oFile.m_oPath);
     CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_FIRMWARE, 12, oOld);
@@ -284,10 +281,7 @@ TEST_F(FlashInputRoad, UsbFlashThroughTheSerialPort)
 // A USB flash of a device listed as "DFU_12".
 TEST_F(FlashInputRoad, UsbFlash)
 {
-    SFileOptions oInstalled;
-    oInstalled.m_oSoftware = INSTALLED;
-    oInstalled.m_ui32Seed = 2;
-    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    const SFlashFile oOld = makeInstalledFile();
     const SFlashFile oFile = makeFile("igx4.fwf");
     CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
     storeFlashFile(oFile.m_oPath);

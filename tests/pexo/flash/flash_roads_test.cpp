@@ -115,10 +115,7 @@ TEST_F(FlashRoad, SerialSuccess)
 // handler, which flashes it directly.
 TEST_F(FlashRoad, UsbSuccess)
 {
-    SFileOptions oInstalled;
-    oInstalled.m_oSoftware = INSTALLED;
-    oInstalled.m_ui32Seed = 2;
-    const SFlashFile oOld = makeFile("installed.fwf", oInstalled);
+    const SFlashFile oOld = makeInstalledFile();
     const SFlashFile oFile = makeFile("igx4.fwf");
     CDfuUnit& roDfu = addDfu(NDfuSim::E_MODE_BOOT, 12, oOld);
     storeFlashFile(oFile.m_oPath);

@@ -30,10 +30,7 @@ protected:
     // The installed firmware (older than the file's) and the file.
     void makeFiles()
     {
-        SFileOptions oInstalled;
-        oInstalled.m_oSoftware = INSTALLED;
-        oInstalled.m_ui32Seed = 2;
-        m_oOld = makeFile("installed.fwf", oInstalled);
+        m_oOld = makeInstalledFile();
         m_oFile = makeFile("igx4.fwf");
         storeFlashFile(m_oFile.m_oPath);
     }

@@ -314,6 +314,14 @@ SFlashFile CProgramBed::makeFile(const QString& a_oName, const SFileOptions& a_r
     return makeFlashFile(dir(), a_oName, a_roOptions);
 }
 
+SFlashFile CProgramBed::makeInstalledFile()
+{
+    SFileOptions oInstalled;
+    oInstalled.m_oSoftware = INSTALLED;
+    oInstalled.m_ui32Seed = 2;
+    return makeFile("installed.fwf", oInstalled);
+}
+
 CDfuUnit& CProgramBed::addDfu(NDfuSim::EMode a_eMode, std::uint8_t a_ui8Address, const SFlashFile& a_roInstalled,
                               const std::function<void(NDfuSim::CDfuSimConfig&)>& a_roChange)
 {

@@ -111,6 +111,9 @@ protected:
     void storeFlashFile(const QString& a_oPath);
 
     SFlashFile makeFile(const QString& a_oName, const SFileOptions& a_roOptions = SFileOptions());
+    // "installed.fwf": the software a device holds before its flash, unlike
+    // makeFile's default image.
+    SFlashFile makeInstalledFile();
     // A USB serial adapter with the device on its line; a_oPort: portName().
     CSerialLine& addSerialLine(std::uint8_t a_ui8Address, const QString& a_oPort,
                                const SSerialDeviceOptions& a_roOptions = SSerialDeviceOptions());
