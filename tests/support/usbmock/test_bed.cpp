@@ -161,6 +161,7 @@ public:
     // Guards everything below; held while the handler runs.
     std::mutex m_oMutex;
     int m_iId = -1;
+    // Empty once the bed is gone; called only for the current plug.
     std::shared_ptr<CDeviceHandler> m_poHandler;
     CMockDeviceSettings m_oSettings; // address and descriptors of the current (or last) plug
     CDescriptorLayout m_oLayout;
@@ -409,7 +410,8 @@ CAfterIoctl discardUrbLocked(CDeviceCore& a_oCore, CClientState& a_oClient, UMoc
             oUrb.m_iStatus = -ENOENT;
             oUrb.m_ui32ActualLength = 0;
             a_oClient.m_oDone.push_back(oUrb);
-            a_oCore.m_poHandler->onTransferGivenUp();
+            if (a_oCore.m_poHandler)
+                a_oCore.m_poHandler->onTransferGivenUp();
             return {};
         }
     }
@@ -1148,7 +1150,12 @@ CUsbTestBed::~CUsbTestBed()
                 poCore->m_bPlugged = false;
                 ++poCore->m_uiGeneration;
                 poCore->disconnectClients();
-                poHandler = poCore->m_poHandler;
+                // umockdev's worker may hold the device record well past the
+                // bed (for as long as a node stays open, and on a loaded
+                // machine until it gets round to a close): the handler must
+                // not go with it, on that thread, after whatever the test
+                // made it answer for.
+                poHandler = std::move(poCore->m_poHandler);
                 strNode = poCore->m_strNode;
             }
             {

@@ -67,6 +67,10 @@ struct CSerialPortSettings
 //    lives is not mocked.
 //  - Handler callbacks must not call the test bed's methods other than
 //    through CDeviceHandler::requestReplug / requestUnplug.
+//  - The bed shares each device handler only while it lives: once it is
+//    gone, it calls no handler again and holds none, even while umockdev's
+//    worker still holds on to an open node. What a handler refers to need
+//    outlive only the bed and the test's own references to the handler.
 //
 //     NUsbMock::CUsbTestBed oBed;                      // first of all
 //     auto poDevice = std::make_shared<CMyDevice>();   // a CDeviceHandler

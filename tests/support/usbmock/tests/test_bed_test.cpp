@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -782,4 +783,49 @@ TEST_F(UsbTestBedTest, NodesOpenedInManyThreadsAtOnceStayEmulated)
         oThread.join();
     EXPECT_EQ(iOpenFailures, 0);
     EXPECT_EQ(iLost, 0);
+}
+
+namespace
+{
+
+// Counts its end in a counter it shares, which it may outlive.
+class CCountedDevice : public CTestDevice
+{
+public:
+    explicit CCountedDevice(std::shared_ptr<std::atomic<int>> a_poGone)
+        : m_poGone(std::move(a_poGone))
+    {
+    }
+    ~CCountedDevice() override { ++*m_poGone; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_poGone;
+};
+
+} // namespace
+
+// umockdev's worker keeps a node's connection, and with it the bed's record
+// of the device, for as long as the node is open, and on a loaded machine
+// it learns of a close only well after the bed is gone. The bed gives its
+// device handlers back when it goes: a handler then goes with the test's
+// own objects, before what it refers to (a simulator it answers for), not
+// on umockdev's worker in the middle of a later test.
+TEST(UsbTestBedEnd, GivesItsDeviceHandlersBackWhileANodeIsStillOpen)
+{
+    auto poGone = std::make_shared<std::atomic<int>>(0);
+    auto poDevice = std::make_shared<CCountedDevice>(poGone);
+    int iNode = -1;
+    {
+        CUsbTestBed oBed;
+        ASSERT_TRUE(oBed.isMocked());
+        ASSERT_EQ(oBed.addDevice(1, 5, deviceBlob(PRODUCT_ID), E_SPEED_HIGH, poDevice), 0);
+        iNode = ::open(oBed.deviceNode(0).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(iNode, 0);
+        // Answered once the worker has taken the connection.
+        std::uint32_t ui32Capabilities = 0;
+        ASSERT_EQ(::ioctl(iNode, USBDEVFS_GET_CAPABILITIES, &ui32Capabilities), 0);
+    }
+    poDevice.reset();
+    EXPECT_EQ(*poGone, 1);
+    ::close(iNode);
 }
