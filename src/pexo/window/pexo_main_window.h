@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "deviceconnection/device_connection_thread.h"
@@ -114,9 +115,13 @@ private:
     // rescan after it.
     void flashFile();
     // The flash's steps after the Notice, through disconnectBootloader, on
-    // the file's header and name as they were when the flash began.
+    // the file's header and name and its device's name as they were when
+    // the flash began.
     void runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler, const NFirmware::CHeader& a_roFileHeader,
-                       const QString& a_oFileName);
+                       const QString& a_oFileName, const QString& a_oDeviceName);
+    // At the end of a search: the focus a flash had given back before the
+    // search moved it on goes back again, if nothing has moved it since.
+    void giveFocusBackAfterSearch();
 
     void setHeaderEditMasks();
     void registerHelpTopics();
@@ -199,6 +204,10 @@ private:
     bool m_bDeviceListReady = false;
     bool m_bFlashRunning = false;
     bool m_bQuitAfterFlash = false;
+    // The widget that had the focus before a flash, and the one Qt moved it
+    // to when the search after the flash disabled the first.
+    QPointer<QWidget> m_poFocusAfterSearch;
+    QPointer<QWidget> m_poFocusDuringSearch;
     int m_iTimeoutTimerId = 0;
     quint32 m_ui32BootloaderMagic = 0;
     TPortList m_oPortListAvailable;

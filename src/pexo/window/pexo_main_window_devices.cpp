@@ -108,6 +108,7 @@ void CPexoMainWindow::onPortSelectionChanged(int a_iPortSelection)
         } else {
             pushButtonFlash->setEnabled(false);
             m_poActionFlash->setEnabled(false);
+            giveFocusBackAfterSearch();
         }
         return;
     }
@@ -128,6 +129,7 @@ void CPexoMainWindow::onDeviceListUpdateReady(TDeviceList a_oDeviceListAvailable
     updateDeviceListView();
     m_bDeviceListReady = true;
     updateWidgetStates();
+    giveFocusBackAfterSearch();
 }
 
 void CPexoMainWindow::onPortListUpdateDevicesWithErrorDetected(TPortList devicesWithError)

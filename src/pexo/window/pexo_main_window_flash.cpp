@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -58,13 +59,15 @@ void CPexoMainWindow::onActionFlash()
 
 void CPexoMainWindow::flashFile()
 {
-    // The flash works on the file as it is now, whatever the window holds
-    // later.
+    // The flash works on the file and its device as they are now, whatever
+    // the window holds later.
     const NFirmware::CHeader oFileHeader = m_oFileHeader;
     const QString oFileName = lineEditFileName->text();
+    const QString oDeviceName = labelDeviceExt->text();
     std::unique_ptr<NDownloadHandler::CDownloadHandlerIf> poHandler;
     QLabel* poStatusCode = nullptr;
     QProgressBar* poProgress = statusBar()->findChild<QProgressBar*>("ProgressBarDeviceList");
+    QPointer<QWidget> poFocus;
     {
         // The handlers process events between their dialogs too, when no
         // modal dialog blocks the window: until the flash's last step has
@@ -72,12 +75,13 @@ void CPexoMainWindow::flashFile()
         // Notice on, since the Notice's own loop goes on for a moment after
         // its Yes, with the box gone.
         const CFlashInputLock oLock(this);
+        poFocus = oLock.focusBefore();
         if (QMessageBox::warning(this, tr("Notice"),
                                  tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
                                     "Do you really want to proceed?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return;
-        const bool bUsb = choosesUsb(m_oDeviceListMatching, labelDeviceExt->text(), oFileHeader.getDeviceID());
+        const bool bUsb = choosesUsb(m_oDeviceListMatching, oDeviceName, oFileHeader.getDeviceID());
         if (bUsb) {
             poHandler.reset(new NDownloadHandler::CDownloadHandlerDfu(
                 spinBoxResetDelay->value(), spinBoxTimeToWaitForPexo->value(), spinBoxTimeToWaitBeforePexo->value()));
@@ -92,7 +96,7 @@ void CPexoMainWindow::flashFile()
         }
         if (poProgress != nullptr)
             poProgress->setEnabled(false);
-        runFlashSteps(poHandler.get(), oFileHeader, oFileName);
+        runFlashSteps(poHandler.get(), oFileHeader, oFileName, oDeviceName);
     }
     qDebug() << "CPexoMainWindow::onActionFlash( void ) end ";
     if (poProgress != nullptr)
@@ -101,19 +105,37 @@ void CPexoMainWindow::flashFile()
     // The new search runs while the handler still exists; the handler has
     // closed its port, so the search can open it again.
     onActionRescan();
+    // The search disables Flash until it is over, and Qt moves the focus on
+    // from a widget it disables: the focus goes back once the search is
+    // over, unless the user has moved it meanwhile.
+    if (!poFocus.isNull() && focusWidget() != poFocus) {
+        m_poFocusAfterSearch = poFocus;
+        m_poFocusDuringSearch = focusWidget();
+    }
     if (poStatusCode != nullptr)
         poStatusCode->hide();
     poHandler.reset();
 }
 
+void CPexoMainWindow::giveFocusBackAfterSearch()
+{
+    const QPointer<QWidget> poFocus = m_poFocusAfterSearch;
+    const bool bUnmoved = focusWidget() == m_poFocusDuringSearch.data();
+    m_poFocusAfterSearch.clear();
+    m_poFocusDuringSearch.clear();
+    if (bUnmoved && CFlashInputLock::canTakeFocus(poFocus))
+        poFocus->setFocus(Qt::OtherFocusReason);
+}
+
 void CPexoMainWindow::runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler,
-                                    const NFirmware::CHeader& a_roFileHeader, const QString& a_oFileName)
+                                    const NFirmware::CHeader& a_roFileHeader, const QString& a_oFileName,
+                                    const QString& a_oDeviceName)
 {
     qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling connectBootloader ";
     const bool bAutoDetect = comboBoxPortSelection->currentText()
                              == NDeviceConnection::CDeviceConnectionThread::instance().autoDetectText();
     const TPortList oPorts = bAutoDetect ? m_oPortListAvailable : m_oPortListUsed;
-    const int iConnect = a_poHandler->connectBootloader(this, labelDeviceExt->text().trimmed(), oPorts,
+    const int iConnect = a_poHandler->connectBootloader(this, a_oDeviceName.trimmed(), oPorts,
                                                         m_oDeviceListMatching);
     m_ui32BootloaderMagic = a_poHandler->getBootloaderMagic();
     updateDeviceListView();
@@ -121,7 +143,7 @@ void CPexoMainWindow::runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHa
     int iHeader = NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED;
     if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_OK) {
         qDebug() << "CPexoMainWindow::onActionFlash( void ) --------------- calling exchangeHeader ";
-        iHeader = a_poHandler->exchangeHeader(this, labelDeviceExt->text(), &m_oDeviceHeader, &a_roFileHeader,
+        iHeader = a_poHandler->exchangeHeader(this, a_oDeviceName, &m_oDeviceHeader, &a_roFileHeader,
                                               m_ui32BootloaderMagic);
     } else if (iConnect == NDownloadHandler::CDownloadHandlerIf::E_RESULT_FAILED) {
         QMessageBox::critical(this, tr("Error"), tr("Could not open port."), QMessageBox::Ok, QMessageBox::NoButton);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimerEvent>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -32,8 +34,15 @@
 #include "help/help.h"
 #include "pexo/base/access_level.h"
 #include "pexo/base/pexo_global.h"
+#include "pexo/window/flash_input_lock.h"
 #include "pexo/window/pexo_main_window.h"
 #include "window_test_env.h"
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
+{
+    *a_poStream << '"' << a_roText.toStdString() << '"';
+}
 
 using NPexo::CAccessLevel;
 using NPexo::CGlobal;
@@ -618,6 +627,93 @@ TEST_F(MainWindowTest, DialogActionsRunTheirDialogs)
     oDriver.thenReject();
     QMetaObject::invokeMethod(m_poWindow, "onActionSupportedDevices", Qt::DirectConnection);
     EXPECT_EQ(oDriver.records().last().m_oClassName, "NPexo::CSupportedDevicesDialog");
+}
+
+// Records every popup that is shown, and closes it at once (a context menu
+// may run a loop of its own).
+class CPopupWatch : public QObject
+{
+public:
+    CPopupWatch() { qApp->installEventFilter(this); }
+    ~CPopupWatch() override { qApp->removeEventFilter(this); }
+    QStringList takeShown()
+    {
+        QCoreApplication::processEvents();
+        const QStringList oShown = m_oShown;
+        m_oShown.clear();
+        return oShown;
+    }
+
+protected:
+    bool eventFilter(QObject* a_poWatched, QEvent* a_poEvent) override
+    {
+        if (a_poEvent->type() == QEvent::Show && a_poWatched->isWidgetType()) {
+            auto* poWidget = static_cast<QWidget*>(a_poWatched);
+            if (poWidget->windowType() == Qt::Popup) {
+                QStringList oEntries;
+                for (QAction* poAction : poWidget->actions())
+                    oEntries << poAction->text();
+                m_oShown << oEntries.join('|');
+                QTimer::singleShot(0, poWidget, &QWidget::close);
+            }
+        }
+        return QObject::eventFilter(a_poWatched, a_poEvent);
+    }
+
+private:
+    QStringList m_oShown;
+};
+
+// Right clicks come through the window system, as the platform delivers
+// them: to the window's QWindow, which finds the widget under the mouse.
+void rightClick(QMainWindow* a_poWindow, QWidget* a_poTarget)
+{
+    const QPoint oPoint = a_poTarget->mapTo(a_poWindow, a_poTarget->rect().center());
+    QTest::mouseClick(a_poWindow->windowHandle(), Qt::RightButton, Qt::NoModifier, oPoint);
+}
+
+// The context-menu key, as the platform turns it into an event for the
+// window: the window gives it to the focus widget, or takes it itself.
+void contextMenuKey(QMainWindow* a_poWindow)
+{
+    QContextMenuEvent oEvent(QContextMenuEvent::Keyboard, QPoint(), a_poWindow->mapToGlobal(QPoint()));
+    QCoreApplication::sendEvent(a_poWindow->windowHandle(), &oEvent);
+}
+
+// Held as for a flash, between two of its dialogs: the disabled bars would
+// pass a right click on to the window, which would open its own popup (the
+// tool bar's show and hide entry) and let the tool bar be hidden.
+TEST_F(MainWindowTest, NoContextMenuOpensWhileTheWindowIsHeldForAFlash)
+{
+    build();
+    m_poWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_poWindow));
+    QToolBar* poToolBar = m_poWindow->findChild<QToolBar*>();
+    ASSERT_NE(poToolBar, nullptr);
+    CPopupWatch oWatch;
+    rightClick(m_poWindow, poToolBar);
+    const QStringList oBefore = oWatch.takeShown();
+    ASSERT_EQ(oBefore, QStringList({"Device"})) << "the tool bar's popup, before the flash";
+
+    const QList<QPair<const char*, QWidget*>> oTargets = {
+        {"tool bar", poToolBar},
+        {"menu bar", m_poWindow->menuBar()},
+        {"status bar", m_poWindow->statusBar()},
+        {"central widget", m_poWindow->centralWidget()},
+        {"file name", child<QLineEdit>("lineEditFileName")},
+    };
+    {
+        const NPexo::CFlashInputLock oLock(m_poWindow);
+        for (const auto& roTarget : oTargets) {
+            rightClick(m_poWindow, roTarget.second);
+            EXPECT_EQ(oWatch.takeShown(), QStringList()) << roTarget.first;
+        }
+        contextMenuKey(m_poWindow);
+        EXPECT_EQ(oWatch.takeShown(), QStringList()) << "context-menu key";
+        EXPECT_TRUE(poToolBar->isVisible());
+    }
+    rightClick(m_poWindow, poToolBar);
+    EXPECT_EQ(oWatch.takeShown(), oBefore) << "after the flash";
 }
 
 // The quit runs last in these two: after it, nested event loops return at once.
