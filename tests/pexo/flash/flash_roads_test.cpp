@@ -109,6 +109,7 @@ TEST_F(FlashRoad, SerialSuccess)
     EXPECT_EQ(oLine.flash().m_oMemory, oFile.m_oBytes);
     EXPECT_TRUE(oLine.renewed());
     EXPECT_TRUE(roRun.reading("after.devices").m_oText.contains(PORT + ": QUILMORAN IGX 4"));
+    EXPECT_TRUE(roRun.m_oNotes.contains("after focus pushButtonFlash")) << describe(roRun);
 }
 
 // Road 2: the DFU device listed as "DFU_12"; its address chooses the USB
@@ -181,6 +182,7 @@ TEST_F(FlashRoad, Cancel)
                     CRoadUser::current()->read(a_poWindow, "no.ports", "comboBoxPortSelection");
                     CRoadUser::current()->read(a_poWindow, "no.progress", "ProgressBarDeviceList");
                     CRoadUser::current()->note(QStringLiteral("frames %1").arg(oLine.linkFrames() - uFramesBefore));
+                    noteFocus(a_poWindow, "no");
                     pressFlash(a_poWindow);
                 })
         .modal(notice(QMessageBox::Yes))
@@ -202,6 +204,9 @@ TEST_F(FlashRoad, Cancel)
     EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
     EXPECT_TRUE(roRun.m_oNotes.contains("magic 0")) << describe(roRun);
     EXPECT_TRUE(oLine.flash().m_oMemory.empty());
+    // Flash had the focus each time it was pressed.
+    EXPECT_TRUE(roRun.m_oNotes.contains("no focus pushButtonFlash")) << describe(roRun);
+    EXPECT_TRUE(roRun.m_oNotes.contains("after focus pushButtonFlash")) << describe(roRun);
 }
 
 // Road 6: a broken checksum, then a manufacturing file at the customer
@@ -320,6 +325,7 @@ TEST_F(FlashRoad, NoFamilyGroupEndsInTheHandlersBox)
     EXPECT_FALSE(oLine.relay().commandWritten());
     EXPECT_TRUE(oLine.session().m_oToolHeader.empty());
     EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
+    EXPECT_TRUE(roRun.m_oNotes.contains("after focus pushButtonFlash")) << describe(roRun);
 }
 
 // Road 8: simulator faults make a step give 1, and the window shows its own

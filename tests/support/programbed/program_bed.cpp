@@ -120,8 +120,21 @@ void typeFileName(QMainWindow* a_poWindow, const QString& a_oPath)
 
 void pressFlash(QMainWindow* a_poWindow)
 {
-    if (auto* poButton = a_poWindow->findChild<QPushButton*>("pushButtonFlash"))
+    // As a click of the user's gives it: the focus, then the click.
+    if (auto* poButton = a_poWindow->findChild<QPushButton*>("pushButtonFlash")) {
+        poButton->setFocus(Qt::MouseFocusReason);
         poButton->click();
+    }
+}
+
+void noteFocus(QMainWindow* a_poWindow, const QString& a_oWhen)
+{
+    // The window's own focus widget: the one that has the focus whenever
+    // the window is active (offscreen, no window manager activates it again
+    // after a dialog).
+    QWidget* poFocus = a_poWindow->focusWidget();
+    CRoadUser::current()->note(
+        QStringLiteral("%1 focus %2").arg(a_oWhen, poFocus != nullptr ? poFocus->objectName() : QStringLiteral("none")));
 }
 
 void triggerAction(QMainWindow* a_poWindow, const QString& a_oText)
@@ -185,6 +198,7 @@ void closeWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
         CRoadUser::current()->read(a_poWindow, "after.progress", "ProgressBarDeviceList");
         CRoadUser::current()->read(a_poWindow, "after.status", "StatusCodeDfuDevice");
         CRoadUser::current()->note(QStringLiteral("magic %1").arg(bootloaderMagic(a_poWindow)));
+        noteFocus(a_poWindow, "after");
         a_poWindow->close();
     });
 }

@@ -55,7 +55,11 @@ void setTimingsTo1000(QMainWindow* a_poWindow);
 void choosePort(QMainWindow* a_poWindow, const QString& a_oPort);
 // Types a path into the file name field and presses Return.
 void typeFileName(QMainWindow* a_poWindow, const QString& a_oPath);
+// Gives the Flash button the focus, as a click does, and clicks it.
 void pressFlash(QMainWindow* a_poWindow);
+// Notes the object name of the window's focus widget ("none" if none) as
+// "<a_oWhen> focus <name>".
+void noteFocus(QMainWindow* a_poWindow, const QString& a_oWhen);
 // Triggers the window's action of that text ("&Open...", "&Search devices").
 void triggerAction(QMainWindow* a_poWindow, const QString& a_oText);
 // The login dialog's answer: the Master PIN, then OK.
@@ -75,7 +79,7 @@ NTestSupport::CDialogDriver::TCondition asksYesOrNo();
 void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown, std::function<void()> a_oBefore = {});
 // Once the flash is over and a search lists a_oShown: what the window shows
 // then ("after.devices", "after.result", "after.progress", "after.status",
-// the note "magic <n>"), and the window closed.
+// the notes "magic <n>" and "after focus <name>"), and the window closed.
 void closeWhenListed(CRoadUser& a_roUser, const QString& a_oShown);
 
 // What a run left, read.
