@@ -1,8 +1,11 @@
 // Whole flashes through the whole program while a GUI-thread timer looks,
 // every 10 ms, whether the user could press the main window's Flash button or
-// trigger its Open action: never from the Notice's Yes to the flash's last
-// box, again once the flash is over. And a flash whose file changes in the
-// window while it runs. One road per test, one test per process.
+// trigger its Open action: never from the press of Flash until the press
+// returns (the flash runs inside the click, to its last step), again once the
+// flash is over. A road whose handler processes events with no dialog open
+// makes that moment happen, its device late there, and shows it was looked
+// at. And a flash whose file changes in the window while it runs. One road
+// per test, one test per process.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,6 +96,8 @@ struct SSamples
     int m_iSamples = 0;
     int m_iFlashClickable = 0;
     int m_iOpenTriggerable = 0;
+    // The samples with no modal widget; a simulator's thread reads it.
+    std::shared_ptr<std::atomic<int>> m_poUnblocked = std::make_shared<std::atomic<int>>(0);
     QList<SGap> m_oGaps;
     // The modal widgets met, in order, each once in a row.
     QStringList m_oModals;
@@ -118,7 +123,7 @@ public:
         m_oTimer.start(10);
     }
 
-    // From the Notice's Yes (true) to the last box (false).
+    // From the press of Flash (true) until the press returns (false).
     void setFlashing(bool a_bFlashing)
     {
         m_bFlashing = a_bFlashing;
@@ -134,6 +139,8 @@ private:
             ++m_poSamples->m_iSamples;
             m_poSamples->m_iFlashClickable += reachable(poWindow->findChild<QPushButton*>("pushButtonFlash")) ? 1 : 0;
             m_poSamples->m_iOpenTriggerable += triggerable(openAction(poWindow)) ? 1 : 0;
+            if (poModal == nullptr)
+                ++*m_poSamples->m_poUnblocked;
             // The gaps between the flash's dialogs, for the record.
             if (poModal == nullptr && !m_bInGap) {
                 m_bInGap = true;
@@ -163,31 +170,51 @@ std::string describeSamples(const SSamples& a_roSamples)
     QStringList oGaps;
     for (const SGap& roGap : a_roSamples.m_oGaps)
         oGaps << QStringLiteral("%1 ms after \"%2\" before \"%3\"").arg(roGap.m_i64Ms).arg(roGap.m_oBefore, roGap.m_oAfter);
-    return QStringLiteral("samples %1, Flash clickable %2, Open triggerable %3; gaps: %4; modal: %5")
+    return QStringLiteral("samples %1 (%6 with no dialog), Flash clickable %2, Open triggerable %3; gaps: %4; "
+                          "modal: %5")
         .arg(a_roSamples.m_iSamples)
         .arg(a_roSamples.m_iFlashClickable)
         .arg(a_roSamples.m_iOpenTriggerable)
         .arg(oGaps.join(" | "), a_roSamples.m_oModals.join(" > "))
+        .arg(a_roSamples.m_poUnblocked->load())
         .toStdString();
 }
 
 class FlashInputRoad : public CProgramBed
 {
 protected:
-    // The sampler starts with the road's first window step; then Flash is
-    // pressed once a_oShown is listed.
-    void sampleAndPressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
+    // The sampler starts with the road's first window step.
+    void startSampler(CRoadUser& a_roUser)
     {
         a_roUser.window("sampler", always(), [this](QMainWindow*) { m_poSampler = new CInputSampler(&m_oSamples); });
-        pressFlashWhenListed(a_roUser, a_oShown);
     }
-    // A modal step's first action: the flash has begun (the Notice about to
-    // be answered Yes) or ended (its last box about to be answered).
-    CDialogDriver::TAction flashing(bool a_bFlashing)
+    // Once a search lists a_oShown, Flash is pressed, and the sampler counts
+    // until the press returns: after the flash's last box, its last step,
+    // and the window's release.
+    void pressFlashSampled(CRoadUser& a_roUser, const QString& a_oShown)
     {
-        return [this, a_bFlashing](QWidget*) {
-            if (m_poSampler != nullptr)
-                m_poSampler->setFlashing(a_bFlashing);
+        a_roUser.window("flash", searchShows(a_oShown), [this](QMainWindow* a_poWindow) {
+            m_poSampler->setFlashing(true);
+            pressFlash(a_poWindow);
+            m_poSampler->setFlashing(false);
+        });
+    }
+    void sampleAndPressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown)
+    {
+        startSampler(a_roUser);
+        a_roUser.window("timings", searchShows(a_oShown), setTimingsTo1000);
+        pressFlashSampled(a_roUser, a_oShown);
+    }
+    // Holds once the sampler has met the window a_iTimes more with no dialog
+    // open than at its first call: for a simulated device that keeps the
+    // handler in such a moment until it has been looked at.
+    std::function<bool()> seenUnblocked(int a_iTimes)
+    {
+        std::shared_ptr<std::atomic<int>> poUnblocked = m_oSamples.m_poUnblocked;
+        return [poUnblocked, a_iTimes, iFrom = -1]() mutable {
+            if (iFrom < 0)
+                iFrom = poUnblocked->load();
+            return poUnblocked->load() >= iFrom + a_iTimes;
         };
     }
     // Once a search after the flash lists a_oShown: could the user act
@@ -217,8 +244,9 @@ protected:
 
 } // namespace
 
-// A serial flash of a device that asks for a login first and answers its
-// data channel late.
+// A serial flash of a device that asks for a login first, answers its data
+// channel late, and whose port cannot be opened after its reset until the
+// handler, trying again with no dialog open, has been looked at three times.
 TEST_F(FlashInputRoad, SerialFlash)
 {
     const SFlashFile oFile = makeFile("igx4.fwf");
@@ -227,21 +255,23 @@ TEST_F(FlashInputRoad, SerialFlash)
     oDevice.m_oFile = oFile.m_oBytes;
     oDevice.m_ui32Level = 0;
     oDevice.m_oTimings.m_ui32AnswerDelayMs = 50;
+    oDevice.m_oPortBackWhen = seenUnblocked(3);
     CSerialLine& oLine = addSerialLine(10, PORT, oDevice);
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
     sampleAndPressFlashWhenListed(oUser, PORT);
-    oUser.modal({flashing(true), CDialogDriver::click(QMessageBox::Yes)})
+    oUser.modal(click(QMessageBox::Yes))
         .modal(click(QMessageBox::Ok))  // login request
         .modal(masterLogin())
         .modal(click(QMessageBox::Ok))  // login succeeded
         .modal(click(QMessageBox::Yes))
-        .modal({flashing(false), CDialogDriver::click(QMessageBox::Ok)});
+        .modal(click(QMessageBox::Ok));
     closeWhenUsableAgain(oUser, "firmware 1.1.0.0");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
     expectNoInputDuringTheFlash(roRun);
+    EXPECT_GE(m_oSamples.m_poUnblocked->load(), 3) << describeSamples(m_oSamples);
     EXPECT_EQ(countSuccesses(roRun), 1) << describe(roRun);
     EXPECT_EQ(oLine.flash().m_oMemory, oFile.m_oBytes);
 }
@@ -262,13 +292,13 @@ TEST_F(FlashInputRoad, UsbFlashThroughTheSerialPort)
     ASSERT_TRUE(oLine.isValid());
 
     CRoadUser oUser;
-    oUser.window("sampler", always(), [this](QMainWindow*) { m_poSampler = new CInputSampler(&m_oSamples); })
-        .window("timings", searchShows(PORT), setTimingsTo1000)
-        .window("choose the port", searchShows(PORT), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, PORT); })
-        .window("flash", searchShows(PORT), pressFlash)
-        .modal({flashing(true), CDialogDriver::click(QMessageBox::Yes)})
+    startSampler(oUser);
+    oUser.window("timings", searchShows(PORT), setTimingsTo1000)
+        .window("choose the port", searchShows(PORT), [](QMainWindow* a_poWindow) { choosePort(a_poWindow, PORT); });
+    pressFlashSampled(oUser, PORT);
+    oUser.modal(click(QMessageBox::Yes))
         .modal(click(QMessageBox::Yes))
-        .modal({flashing(false), CDialogDriver::click(QMessageBox::Ok)});
+        .modal(click(QMessageBox::Ok));
     closeWhenUsableAgain(oUser, "found");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();
@@ -278,7 +308,9 @@ TEST_F(FlashInputRoad, UsbFlashThroughTheSerialPort)
     EXPECT_EQ(roDfu.flash(oFile.m_oBytes.size()), oFile.m_oBytes);
 }
 
-// A USB flash of a device listed as "DFU_12".
+// A USB flash of a device listed as "DFU_12". On this road the handler has a
+// dialog open whenever it processes events, however late the device answers:
+// no moment to make.
 TEST_F(FlashInputRoad, UsbFlash)
 {
     const SFlashFile oOld = makeInstalledFile();
@@ -288,9 +320,9 @@ TEST_F(FlashInputRoad, UsbFlash)
 
     CRoadUser oUser;
     sampleAndPressFlashWhenListed(oUser, "DFU_12");
-    oUser.modal({flashing(true), CDialogDriver::click(QMessageBox::Yes)})
+    oUser.modal(click(QMessageBox::Yes))
         .modal(click(QMessageBox::Yes))
-        .modal({flashing(false), CDialogDriver::click(QMessageBox::Ok)});
+        .modal(click(QMessageBox::Ok));
     closeWhenUsableAgain(oUser, "No port available.");
     EXPECT_EQ(runProgram(oUser), 0);
     const SRunRecord& roRun = oUser.record();

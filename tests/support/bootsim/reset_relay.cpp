@@ -26,6 +26,12 @@ std::vector<std::uint8_t> CResetRelay::commandBytes() const
     return m_oCommand;
 }
 
+void CResetRelay::setOnReset(std::function<void()> a_oOnReset)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_oOnReset = std::move(a_oOnReset);
+}
+
 void CResetRelay::onPayload(NSerialSim::CSimulatedDevice& a_roDevice, const std::vector<std::uint8_t>& a_oData,
                             bool a_bAcknowledged)
 {
@@ -34,13 +40,17 @@ void CResetRelay::onPayload(NSerialSim::CSimulatedDevice& a_roDevice, const std:
                           ((a_oData[1] << 8) | a_oData[2]) == TAG_BOOTLOADER_COMMAND;
     if (!bCommand)
         return;
+    std::function<void()> oOnReset;
     {
         std::lock_guard<std::mutex> oLock(m_oMutex);
         m_oCommand.assign(a_oData.begin() + 3, a_oData.end());
+        oOnReset = m_oOnReset;
     }
     m_bWritten.store(true);
     if (!m_bResets.load())
         return;
+    if (oOnReset)
+        oOnReset();
     // The acknowledgement is out already; from now on nothing answers.
     m_roDevice.setSilent(true);
     m_bReset.store(true);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     // false: the device keeps running after the command (a device in the
     // wrong state).
     void setResets(bool a_bResets) { m_bResets.store(a_bResets); }
+    // Runs on the device's thread as the device resets, before it falls
+    // silent: what the reset does beyond the silence.
+    void setOnReset(std::function<void()> a_oOnReset);
 
     bool commandWritten() const { return m_bWritten.load(); }
     bool resetDone() const { return m_bReset.load(); }
@@ -52,6 +56,7 @@ private:
     std::atomic<bool> m_bReset {false};
     mutable std::mutex m_oMutex;
     std::vector<std::uint8_t> m_oCommand;
+    std::function<void()> m_oOnReset;
 };
 
 } // namespace NBootSim

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -63,6 +65,35 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return a_roLine.isStopped() ? NBootSim::E_PHASE_END : NBootSim::E_PHASE_NEXT;
     }
+};
+
+// A pty whose slave cannot be opened (EIO, also for root) while it is
+// locked; what is open stays open.
+bool lockSlave(int a_iMaster, bool a_bLocked)
+{
+    int iLocked = a_bLocked ? 1 : 0;
+    return ::ioctl(a_iMaster, TIOCSPTLCK, &iLocked) == 0;
+}
+
+// The port comes back once a_oBack holds, or after PORT_BACK_WAIT_MS.
+class CPortBack : public NBootSim::CBootPhase
+{
+public:
+    CPortBack(int a_iMaster, std::function<bool()> a_oBack) : m_iMaster(a_iMaster), m_oBack(std::move(a_oBack)) {}
+
+    NBootSim::EPhaseResult run(NBootSim::CBootLine& a_roLine, NBootSim::SBootSession& /*a_roSession*/,
+                               std::mutex& /*a_roSessionMutex*/) override
+    {
+        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(PORT_BACK_WAIT_MS);
+        while (!a_roLine.isStopped() && !m_oBack() && std::chrono::steady_clock::now() < oEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        lockSlave(m_iMaster, false);
+        return a_roLine.isStopped() ? NBootSim::E_PHASE_END : NBootSim::E_PHASE_NEXT;
+    }
+
+private:
+    int m_iMaster;
+    std::function<bool()> m_oBack;
 };
 
 } // namespace
@@ -138,6 +169,11 @@ CSerialLine::CSerialLine(NUsbMock::CUsbTestBed& a_roBed, std::uint8_t a_ui8Addre
         // the firmware leaves the line to it.
         m_poBoot->addPhase(NBootSim::CFlashSession::takeOverLine(
             [this]() { return m_oRelay.resetDone() || m_bRestartedByHand.load(); }, [this]() { m_poDevice->hangUp(); }));
+        if (m_oOptions.m_oPortBackWhen) {
+            const int iMaster = m_oAdapter.m_iMaster;
+            m_oRelay.setOnReset([iMaster]() { lockSlave(iMaster, true); });
+            m_poBoot->addPhase(std::make_unique<CPortBack>(iMaster, m_oOptions.m_oPortBackWhen));
+        }
     }
     if (m_oOptions.m_uKillsBeforeAnnounce > 0)
         m_poBoot->addPhase(NBootSim::CFlashSession::waitForKills(m_oOptions.m_uKillsBeforeAnnounce));

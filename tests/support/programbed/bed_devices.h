@@ -117,7 +117,14 @@ struct SSerialDeviceOptions
     // The boot program stays silent until the tool has written "KILL" this
     // often (a boot program that starts late).
     std::size_t m_uKillsBeforeAnnounce = 0;
+    // From the firmware's reset on the port cannot be opened, as a device's
+    // own USB serial port while it restarts, until this holds (at most
+    // PORT_BACK_WAIT_MS); empty: it can be opened throughout. The boot
+    // program starts once the port is back.
+    std::function<bool()> m_oPortBackWhen;
 };
+
+constexpr std::uint32_t PORT_BACK_WAIT_MS = 5000;
 
 // One USB serial adapter on the test bed and the device on its line: the
 // running firmware (link protocol, data channel with the identification
