@@ -332,9 +332,11 @@ TEST_F(FlashInputRoad, UsbFlash)
 }
 
 // The window's file changes while the flash runs, as opening another file
-// would if the window let it: its name field at the install question, its
-// header (of a smaller file) during "Preparing download", which the boot
-// program does not leave before. The device still gets the first file.
+// would if the window let it: its device name at the Notice (one the handler
+// choice would take for a USB device), its name field at the install
+// question, its header (of a smaller file) during "Preparing download",
+// which the boot program does not leave before. The device still gets the
+// first file, through the serial handler, under its own name.
 TEST_F(FlashInputRoad, FileChangedInTheWindowDuringTheFlash)
 {
     const SFlashFile oFile = makeFile("igx4.fwf");
@@ -351,7 +353,11 @@ TEST_F(FlashInputRoad, FileChangedInTheWindowDuringTheFlash)
 
     CRoadUser oUser;
     pressFlashWhenListed(oUser, PORT);
-    oUser.modal(click(QMessageBox::Yes))
+    oUser.modal({[](QWidget*) {
+                     if (auto* poLabel = CRoadUser::mainWindow()->findChild<QLabel*>("labelDeviceExt"))
+                         poLabel->setText("DFU_12 QUILMORAN IGX 850");
+                 },
+                 CDialogDriver::click(QMessageBox::Yes)})
         .modal({[&oSmall](QWidget*) {
                     if (auto* poEdit = CRoadUser::mainWindow()->findChild<QLineEdit*>("lineEditFileName"))
                         poEdit->setText(oSmall.m_oPath);
@@ -370,6 +376,9 @@ TEST_F(FlashInputRoad, FileChangedInTheWindowDuringTheFlash)
     EXPECT_TRUE(roRun.m_bAllStepsTaken) << describe(roRun);
     EXPECT_TRUE(poHeaderChanged->load());
     EXPECT_TRUE(roRun.progressLabels().contains("Preparing download")) << describe(roRun);
+    const QString oShown = (boxTitlesAndTexts(roRun) + roRun.progressLabels()).join('\n');
+    EXPECT_TRUE(oShown.contains("QUILMORAN IGX 4")) << describe(roRun);
+    EXPECT_FALSE(oShown.contains("IGX 850")) << describe(roRun);
     EXPECT_EQ(countSuccesses(roRun), 1) << describe(roRun);
     const NBootSim::SFlashRecord oFlash = oLine.flash();
     EXPECT_EQ(oFlash.m_oMemory.size(), oFile.m_oBytes.size());
