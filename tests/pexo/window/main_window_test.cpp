@@ -694,6 +694,12 @@ TEST_F(MainWindowTest, NoContextMenuOpensWhileTheWindowIsHeldForAFlash)
     rightClick(m_poWindow, poToolBar);
     const QStringList oBefore = oWatch.takeShown();
     ASSERT_EQ(oBefore, QStringList({"Device"})) << "the tool bar's popup, before the flash";
+    // The key reaches the focus widget: the file name's own menu.
+    m_poWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_poWindow));
+    child<QLineEdit>("lineEditFileName")->setFocus();
+    contextMenuKey(m_poWindow);
+    ASSERT_EQ(oWatch.takeShown().size(), 1) << "the key's popup, before the flash";
 
     const QList<QPair<const char*, QWidget*>> oTargets = {
         {"tool bar", poToolBar},
@@ -714,6 +720,33 @@ TEST_F(MainWindowTest, NoContextMenuOpensWhileTheWindowIsHeldForAFlash)
     }
     rightClick(m_poWindow, poToolBar);
     EXPECT_EQ(oWatch.takeShown(), oBefore) << "after the flash";
+}
+
+// The lock gives the focus back to the widget that had it, or, where that
+// one can no longer take it, to a widget of the window's focus chain; it
+// does not leave the window without a focus widget.
+TEST_F(MainWindowTest, TheFocusComesBackWhenTheWindowIsReleased)
+{
+    build();
+    m_poWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_poWindow));
+    QLineEdit* poEdit = child<QLineEdit>("lineEditFileName");
+    poEdit->setFocus();
+    {
+        const NPexo::CFlashInputLock oLock(m_poWindow);
+        EXPECT_NE(m_poWindow->focusWidget(), poEdit) << "held: no widget of the window keeps it";
+    }
+    EXPECT_EQ(m_poWindow->focusWidget(), poEdit);
+
+    poEdit->setFocus();
+    {
+        const NPexo::CFlashInputLock oLock(m_poWindow);
+        poEdit->hide();
+    }
+    QWidget* poFocus = m_poWindow->focusWidget();
+    ASSERT_NE(poFocus, nullptr);
+    EXPECT_NE(poFocus, poEdit);
+    EXPECT_TRUE(poFocus->isVisible() && poFocus->isEnabled()) << poFocus->objectName().toStdString();
 }
 
 // The quit runs last in these two: after it, nested event loops return at once.
