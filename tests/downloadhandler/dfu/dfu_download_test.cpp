@@ -393,7 +393,7 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
                                             });
     // The start command reads the status once itself; only the check reads
     // it again.
-    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_BOOTLOADER_STATUS, NDfuSim::E_FAULT_LEAVE)
+    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
                        .afterStartCommand()
                        .skip(1));
     driver().thenClick(QMessageBox::Ok);
@@ -420,13 +420,13 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
 // the bus in the middle of the check. Leaving proves nothing: the device
 // must be seen again, running its firmware, or back in its boot program,
 // which then gives its verdict. It holds its restart back until the check
-// has opened its session, however long the machine takes to get there (a
-// device gone before the check counts as started, as it should), and then
-// lingers a moment. A device on its way out or just back may err for a
+// has opened its session and asked for the verdict, however long the
+// machine takes to get there (a device gone before the check counts as
+// started, as it should), and then lingers a moment. A device on its way out or just back may err for a
 // while: only "no device" or the host's listing say it has gone.
 enum ELeaveCue
 {
-    E_CUE_CHECK_SESSION,  // the check reads the session status
+    E_CUE_CHECK_SESSION,  // the check, its session open, asks for the verdict
     E_CUE_FIRST_SEARCH    // the first search corrects the state of the device it opened
 };
 
@@ -551,9 +551,13 @@ TEST_P(BootProgramThatLeavesWithoutAVerdict, IsFlashedOnlyWhenSeenRunningOrJudge
     }
     else
     {
-        // Nothing else reads the session status after the start command.
-        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
-                           .afterStartCommand());
+        // Its cue is the check's first ask for the verdict, which it answers
+        // "unknown": cued on an earlier request, its linger, counted in time,
+        // could end before a loaded machine asked. The start command's own
+        // read of the verdict comes before the check and is skipped.
+        roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_BOOTLOADER_STATUS, NDfuSim::E_FAULT_LEAVE)
+                           .afterStartCommand()
+                           .skip(1));
     }
     if (roCase.m_bFirstAddressReadBackStalls)
     {
