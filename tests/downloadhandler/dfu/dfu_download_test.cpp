@@ -391,9 +391,12 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
                                                 a_roConfig.m_iStartLingerMs = 300;
                                                 a_roConfig.m_ui32FirmwareCheckMs = 60000;
                                             });
-    // The start command reads the status once itself; only the check reads
-    // it again.
-    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_SESSION_KEY, NDfuSim::E_FAULT_LEAVE)
+    // Its cue is the check's first read of the verdict, so the check has
+    // reached its status reads however long the machine took: cued on the
+    // session's opening, a linger counted in time could end before a loaded
+    // machine read. The start command reads the verdict once itself, before
+    // the check; that read is skipped.
+    roSim.addFault(NDfuSim::CFault::onRegister(NDfuSim::E_CIC_BOOTLOADER_STATUS, NDfuSim::E_FAULT_LEAVE)
                        .afterStartCommand()
                        .skip(1));
     driver().thenClick(QMessageBox::Ok);
@@ -422,8 +425,9 @@ TEST_F(Download, BootProgramThatLeavesDuringTheFirmwareCheckIsLookedForAgain)
 // which then gives its verdict. It holds its restart back until the check
 // has opened its session and asked for the verdict, however long the
 // machine takes to get there (a device gone before the check counts as
-// started, as it should), and then lingers a moment. A device on its way out or just back may err for a
-// while: only "no device" or the host's listing say it has gone.
+// started, as it should), and then lingers a moment. A device on its way
+// out or just back may err for a while: only "no device" or the host's
+// listing say it has gone.
 enum ELeaveCue
 {
     E_CUE_CHECK_SESSION,  // the check, its session open, asks for the verdict
