@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "accessctrl/access_ctrl_login.h"
 #include "dialogdriver/dialog_driver.h"
 #include "help/help.h"
 #include "pexo/base/access_level.h"
@@ -666,7 +667,7 @@ private:
 
 // Right clicks come through the window system, as the platform delivers
 // them: to the window's QWindow, which finds the widget under the mouse.
-void rightClick(QMainWindow* a_poWindow, QWidget* a_poTarget)
+void rightClick(QWidget* a_poWindow, QWidget* a_poTarget)
 {
     const QPoint oPoint = a_poTarget->mapTo(a_poWindow, a_poTarget->rect().center());
     QTest::mouseClick(a_poWindow->windowHandle(), Qt::RightButton, Qt::NoModifier, oPoint);
@@ -717,6 +718,16 @@ TEST_F(MainWindowTest, NoContextMenuOpensWhileTheWindowIsHeldForAFlash)
         contextMenuKey(m_poWindow);
         EXPECT_EQ(oWatch.takeShown(), QStringList()) << "context-menu key";
         EXPECT_TRUE(poToolBar->isVisible());
+
+        // The flash's dialogs are children of the window, and windows of
+        // their own: their edits keep their menus.
+        NAccessCtrl::CAccessCtrlLogin oLogin(m_poWindow, NAccessHandler::E_PINLEVEL_MASTER);
+        oLogin.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oLogin));
+        auto* poPin = oLogin.findChild<QLineEdit*>("m_oLineEditCurrentPassword");
+        ASSERT_NE(poPin, nullptr);
+        rightClick(&oLogin, poPin);
+        EXPECT_EQ(oWatch.takeShown().size(), 1) << "the login dialog's PIN edit";
     }
     rightClick(m_poWindow, poToolBar);
     EXPECT_EQ(oWatch.takeShown(), oBefore) << "after the flash";
