@@ -37,7 +37,10 @@ CFlashInputLock::~CFlashInputLock()
         if (!roWidget.isNull())
             roWidget->setEnabled(true);
     }
-    giveFocusBack();
+    // Disabling the containers took the focus away, and nothing else gives
+    // it back: a keyboard user would have to click into the window first.
+    if (!m_poWindow.isNull())
+        giveFocus(m_poWindow, m_poFocus);
 }
 
 bool CFlashInputLock::canTakeFocus(const QWidget* a_poWidget)
@@ -57,25 +60,19 @@ bool CFlashInputLock::eventFilter(QObject* a_poWatched, QEvent* a_poEvent)
     return QObject::eventFilter(a_poWatched, a_poEvent);
 }
 
-void CFlashInputLock::giveFocusBack()
+void CFlashInputLock::giveFocus(QWidget* a_poWindow, QWidget* a_poWidget)
 {
-    // Disabling the containers took the focus away, and nothing else gives
-    // it back: a keyboard user would have to click into the window first.
     // setFocus does not activate the window; an inactive one gets the focus
     // widget for when it is activated again.
-    if (m_poWindow.isNull())
-        return;
-    if (canTakeFocus(m_poFocus) && m_poFocus->window() == m_poWindow) {
-        m_poFocus->setFocus(Qt::OtherFocusReason);
+    if (canTakeFocus(a_poWidget) && a_poWidget->window() == a_poWindow) {
+        a_poWidget->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (m_poWindow->focusWidget() != nullptr)
+    if (a_poWindow->focusWidget() != nullptr)
         return;
-    // As activating a window without a focus widget does: the first widget
-    // of its focus chain that takes focus by tab.
-    for (QWidget* poWidget = m_poWindow->nextInFocusChain(); poWidget != m_poWindow;
+    for (QWidget* poWidget = a_poWindow->nextInFocusChain(); poWidget != a_poWindow;
          poWidget = poWidget->nextInFocusChain()) {
-        if (poWidget->window() == m_poWindow && canTakeFocus(poWidget) && (poWidget->focusPolicy() & Qt::TabFocus)) {
+        if (poWidget->window() == a_poWindow && canTakeFocus(poWidget) && (poWidget->focusPolicy() & Qt::TabFocus)) {
             poWidget->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -40,18 +40,18 @@ public:
     CFlashInputLock(const CFlashInputLock&) = delete;
     CFlashInputLock& operator=(const CFlashInputLock&) = delete;
 
-    // The widget of the window that had the keyboard focus when the lock
-    // began (null if none, or if it is gone).
-    QWidget* focusBefore() const { return m_poFocus.data(); }
-
-    // Enabled, shown and accepting focus in some way: setFocus would stick.
-    static bool canTakeFocus(const QWidget* a_poWidget);
+    // Gives a_poWidget of a_poWindow the keyboard focus where it can still
+    // take it; otherwise, where the window has no focus widget, the first
+    // widget of the window's focus chain that takes focus by tab, as
+    // activating the window would. The window is not activated.
+    static void giveFocus(QWidget* a_poWindow, QWidget* a_poWidget);
 
 protected:
     bool eventFilter(QObject* a_poWatched, QEvent* a_poEvent) override;
 
 private:
-    void giveFocusBack();
+    // Enabled, shown and accepting focus in some way: setFocus would stick.
+    static bool canTakeFocus(const QWidget* a_poWidget);
 
     QPointer<QMainWindow> m_poWindow;
     QList<QPointer<QWidget>> m_oDisabled;

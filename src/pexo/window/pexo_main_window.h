@@ -119,8 +119,8 @@ private:
     // the flash began.
     void runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler, const NFirmware::CHeader& a_roFileHeader,
                        const QString& a_oFileName, const QString& a_oDeviceName);
-    // At the end of a search: the focus a flash had given back before the
-    // search moved it on goes back again, if nothing has moved it since.
+    // At the end of a search: the focus a flash took from the window for the
+    // search after it goes back, if no widget has been given it since.
     void giveFocusBackAfterSearch();
 
     void setHeaderEditMasks();
@@ -204,10 +204,9 @@ private:
     bool m_bDeviceListReady = false;
     bool m_bFlashRunning = false;
     bool m_bQuitAfterFlash = false;
-    // The widget that had the focus before a flash, and the one Qt moved it
-    // to when the search after the flash disabled the first.
+    // The widget that had the focus when the flash ended, for the end of the
+    // search after the flash; cleared at the end of every search.
     QPointer<QWidget> m_poFocusAfterSearch;
-    QPointer<QWidget> m_poFocusDuringSearch;
     int m_iTimeoutTimerId = 0;
     quint32 m_ui32BootloaderMagic = 0;
     TPortList m_oPortListAvailable;

@@ -67,7 +67,6 @@ void CPexoMainWindow::flashFile()
     std::unique_ptr<NDownloadHandler::CDownloadHandlerIf> poHandler;
     QLabel* poStatusCode = nullptr;
     QProgressBar* poProgress = statusBar()->findChild<QProgressBar*>("ProgressBarDeviceList");
-    QPointer<QWidget> poFocus;
     {
         // The handlers process events between their dialogs too, when no
         // modal dialog blocks the window: until the flash's last step has
@@ -75,7 +74,6 @@ void CPexoMainWindow::flashFile()
         // Notice on, since the Notice's own loop goes on for a moment after
         // its Yes, with the box gone.
         const CFlashInputLock oLock(this);
-        poFocus = oLock.focusBefore();
         if (QMessageBox::warning(this, tr("Notice"),
                                  tr("Save the configuration, before you start the firmware update or downgrade!\n\n"
                                     "Do you really want to proceed?"),
@@ -102,16 +100,17 @@ void CPexoMainWindow::flashFile()
     if (poProgress != nullptr)
         poProgress->setEnabled(true);
     updateWidgetStates();
+    // The search disables Flash until it is over, and Qt would move the
+    // focus on from it to a widget of its own choosing, where the user's
+    // keys would go: during the search no widget of the window has the
+    // focus, and the one that has it now gets it back at the search's end,
+    // unless the user has given a widget the focus meanwhile.
+    m_poFocusAfterSearch = focusWidget();
+    if (!m_poFocusAfterSearch.isNull())
+        m_poFocusAfterSearch->clearFocus();
     // The new search runs while the handler still exists; the handler has
     // closed its port, so the search can open it again.
     onActionRescan();
-    // The search disables Flash until it is over, and Qt moves the focus on
-    // from a widget it disables: the focus goes back once the search is
-    // over, unless the user has moved it meanwhile.
-    if (!poFocus.isNull() && focusWidget() != poFocus) {
-        m_poFocusAfterSearch = poFocus;
-        m_poFocusDuringSearch = focusWidget();
-    }
     if (poStatusCode != nullptr)
         poStatusCode->hide();
     poHandler.reset();
@@ -120,11 +119,9 @@ void CPexoMainWindow::flashFile()
 void CPexoMainWindow::giveFocusBackAfterSearch()
 {
     const QPointer<QWidget> poFocus = m_poFocusAfterSearch;
-    const bool bUnmoved = focusWidget() == m_poFocusDuringSearch.data();
     m_poFocusAfterSearch.clear();
-    m_poFocusDuringSearch.clear();
-    if (bUnmoved && CFlashInputLock::canTakeFocus(poFocus))
-        poFocus->setFocus(Qt::OtherFocusReason);
+    if (!poFocus.isNull() && focusWidget() == nullptr)
+        CFlashInputLock::giveFocus(this, poFocus);
 }
 
 void CPexoMainWindow::runFlashSteps(NDownloadHandler::CDownloadHandlerIf* a_poHandler,

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "dfusim/sim_constants.h"
 #include "dialogdriver/dialog_driver.h"
@@ -70,6 +71,8 @@ TEST_F(FlashRoad, SerialSuccess)
                     CRoadUser::current()->read(a_poWindow, "before.devices", "labelDeviceList");
                     CRoadUser::current()->read(a_poWindow, "before.result", "labelResult");
                     pressFlash(a_poWindow);
+                    // The flash is over and the search after it has begun.
+                    noteFocus(a_poWindow, "search");
                 })
         .modal(notice(QMessageBox::Yes))
         .modal({CDialogDriver::click(QMessageBox::Ok)})  // login request
@@ -109,11 +112,17 @@ TEST_F(FlashRoad, SerialSuccess)
     EXPECT_EQ(oLine.flash().m_oMemory, oFile.m_oBytes);
     EXPECT_TRUE(oLine.renewed());
     EXPECT_TRUE(roRun.reading("after.devices").m_oText.contains(PORT + ": QUILMORAN IGX 4"));
+    // During the search the user's keys go to no widget; Flash has the
+    // focus again once the search is over.
+    EXPECT_TRUE(roRun.m_oNotes.contains("search focus none")) << describe(roRun);
     EXPECT_TRUE(roRun.m_oNotes.contains("after focus pushButtonFlash")) << describe(roRun);
 }
 
 // Road 2: the DFU device listed as "DFU_12"; its address chooses the USB
-// handler, which flashes it directly.
+// handler, which flashes it directly. During the search after the flash the
+// user goes back one widget with Shift+Tab, to the last of the window's
+// chain: the focus stays there, where the search's end, which leaves Flash
+// disabled, would give it to the first.
 TEST_F(FlashRoad, UsbSuccess)
 {
     const SFlashFile oOld = makeInstalledFile();
@@ -122,7 +131,10 @@ TEST_F(FlashRoad, UsbSuccess)
     storeFlashFile(oFile.m_oPath);
 
     CRoadUser oUser;
-    pressFlashWhenListed(oUser, "DFU_12");
+    pressFlashWhenListed(oUser, "DFU_12", {}, [](QMainWindow* a_poWindow) {
+        pressKey(a_poWindow, Qt::Key_Backtab, Qt::ShiftModifier);
+        noteFocus(a_poWindow, "tabbed");
+    });
     oUser.modal(notice(QMessageBox::Yes))
         .modal({CRoadUser::readWindow("question.status", "StatusCodeDfuDevice"),
                 CRoadUser::readWindow("question.progress", "ProgressBarDeviceList"),
@@ -150,12 +162,19 @@ TEST_F(FlashRoad, UsbSuccess)
     EXPECT_EQ(roRun.boxes().at(1).m_oText, "QUILMORAN IGX 4 has been selected.");
     EXPECT_EQ(roRun.boxes().at(2).m_oInformativeText, SUCCESS_TEXT);
     EXPECT_EQ(roDfu.flash(oFile.m_oBytes.size()), oFile.m_oBytes);
+    const QStringList oTabbed = roRun.m_oNotes.filter(QRegularExpression("^tabbed focus "));
+    ASSERT_EQ(oTabbed.size(), 1) << describe(roRun);
+    const QString oChosen = oTabbed.first().mid(QStringLiteral("tabbed focus ").size());
+    EXPECT_NE(oChosen, "none");
+    EXPECT_TRUE(roRun.m_oNotes.contains("after focus " + oChosen)) << describe(roRun);
 }
 
 // Road 4: "Notice" answered No leaves everything as it was; a Cancel in
 // the handler's countdown ends the flash without a box of the window, and
 // the end steps run. The device already reports the level the bootloader
-// command needs.
+// command needs. During the search after the flash the user clicks into
+// the window, where the click gives the focus to the scroll area around
+// the labels: it stays there.
 TEST_F(FlashRoad, Cancel)
 {
     const SFlashFile oFile = makeFile("igx4.fwf");
@@ -184,6 +203,8 @@ TEST_F(FlashRoad, Cancel)
                     CRoadUser::current()->note(QStringLiteral("frames %1").arg(oLine.linkFrames() - uFramesBefore));
                     noteFocus(a_poWindow, "no");
                     pressFlash(a_poWindow);
+                    clickOn(a_poWindow, "labelHeaderResult");
+                    noteFocus(a_poWindow, "clicked");
                 })
         .modal(notice(QMessageBox::Yes))
         .cancelProgressWhen(CDialogDriver::labelContains("Resetting"));
@@ -204,9 +225,11 @@ TEST_F(FlashRoad, Cancel)
     EXPECT_TRUE(roRun.reading("after.progress").m_bEnabled);
     EXPECT_TRUE(roRun.m_oNotes.contains("magic 0")) << describe(roRun);
     EXPECT_TRUE(oLine.flash().m_oMemory.empty());
-    // Flash had the focus each time it was pressed.
+    // Flash had the focus again after the No; the user's click during the
+    // search keeps its widget.
     EXPECT_TRUE(roRun.m_oNotes.contains("no focus pushButtonFlash")) << describe(roRun);
-    EXPECT_TRUE(roRun.m_oNotes.contains("after focus pushButtonFlash")) << describe(roRun);
+    EXPECT_TRUE(roRun.m_oNotes.contains("clicked focus scrollArea")) << describe(roRun);
+    EXPECT_TRUE(roRun.m_oNotes.contains("after focus scrollArea")) << describe(roRun);
 }
 
 // Road 6: a broken checksum, then a manufacturing file at the customer

@@ -137,6 +137,26 @@ void noteFocus(QMainWindow* a_poWindow, const QString& a_oWhen)
         QStringLiteral("%1 focus %2").arg(a_oWhen, poFocus != nullptr ? poFocus->objectName() : QStringLiteral("none")));
 }
 
+void clickOn(QMainWindow* a_poWindow, const QString& a_oObjectName)
+{
+    auto* poTarget = a_poWindow->findChild<QWidget*>(a_oObjectName);
+    if (poTarget == nullptr || a_poWindow->windowHandle() == nullptr)
+        return;
+    // Where the user sees it: the window may show only part of its scroll
+    // area.
+    const QRect oSeen = poTarget->visibleRegion().boundingRect();
+    if (oSeen.isEmpty())
+        return;
+    QTest::mouseClick(a_poWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      poTarget->mapTo(a_poWindow, oSeen.center()));
+}
+
+void pressKey(QMainWindow* a_poWindow, Qt::Key a_eKey, Qt::KeyboardModifiers a_eModifiers)
+{
+    if (a_poWindow->windowHandle() != nullptr)
+        QTest::keyClick(a_poWindow->windowHandle(), a_eKey, a_eModifiers);
+}
+
 void triggerAction(QMainWindow* a_poWindow, const QString& a_oText)
 {
     for (QAction* poAction : a_poWindow->findChildren<QAction*>()) {
@@ -178,15 +198,19 @@ NTestSupport::CDialogDriver::TCondition asksYesOrNo()
     };
 }
 
-void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown, std::function<void()> a_oBefore)
+void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown, std::function<void()> a_oBefore,
+                          CRoadUser::TWindowAction a_oDuringSearch)
 {
     a_roUser.window("timings", searchShows(a_oShown), setTimingsTo1000)
-        .window("flash", searchShows(a_oShown), [a_oBefore](QMainWindow* a_poWindow) {
+        .window("flash", searchShows(a_oShown), [a_oBefore, a_oDuringSearch](QMainWindow* a_poWindow) {
             CRoadUser::current()->read(a_poWindow, "before.devices", "labelDeviceList");
             CRoadUser::current()->read(a_poWindow, "before.result", "labelResult");
             if (a_oBefore)
                 a_oBefore();
             pressFlash(a_poWindow);
+            // The search's end is handled on this thread, after this step.
+            if (a_oDuringSearch)
+                a_oDuringSearch(a_poWindow);
         });
 }
 

@@ -60,6 +60,13 @@ void pressFlash(QMainWindow* a_poWindow);
 // Notes the object name of the window's focus widget ("none" if none) as
 // "<a_oWhen> focus <name>".
 void noteFocus(QMainWindow* a_poWindow, const QString& a_oWhen);
+// The user's click on the middle of what the window shows of its widget of
+// that name (nothing if it shows none of it), and a
+// key of the user's, both through the window as the platform delivers them:
+// the click to the widget under the mouse, the key to the window's focus
+// widget, or to the window itself if it has none.
+void clickOn(QMainWindow* a_poWindow, const QString& a_oObjectName);
+void pressKey(QMainWindow* a_poWindow, Qt::Key a_eKey, Qt::KeyboardModifiers a_eModifiers = Qt::NoModifier);
 // Triggers the window's action of that text ("&Open...", "&Search devices").
 void triggerAction(QMainWindow* a_poWindow, const QString& a_oText);
 // The login dialog's answer: the Master PIN, then OK.
@@ -75,8 +82,10 @@ NTestSupport::CDialogDriver::TCondition asksYesOrNo();
 
 // The usual start of a road: once the search lists a_oShown, the timings
 // go to 1000 ms; then what the window shows ("before.devices",
-// "before.result"), a_oBefore, and Flash pressed.
-void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown, std::function<void()> a_oBefore = {});
+// "before.result"), a_oBefore, and Flash pressed; once the press has
+// returned, the flash over and the search after it begun, a_oDuringSearch.
+void pressFlashWhenListed(CRoadUser& a_roUser, const QString& a_oShown, std::function<void()> a_oBefore = {},
+                          CRoadUser::TWindowAction a_oDuringSearch = {});
 // Once the flash is over and a search lists a_oShown: what the window shows
 // then ("after.devices", "after.result", "after.progress", "after.status",
 // the notes "magic <n>" and "after focus <name>"), and the window closed.
