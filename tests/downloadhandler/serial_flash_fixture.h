@@ -3,6 +3,7 @@
 
 #include "bootsim/boot_program.h"
 #include "bootsim/flash_phases.h"
+#include "common/qstring_print.h"
 #include "serialsim/pseudo_terminal.h"
 #include "deviceconnection/device_info.h"
 #include "dialogdriver/dialog_driver.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
-{
-    *a_poStream << '"' << a_roText.toStdString() << '"';
-}
 
 namespace NDownloadHandler
 {

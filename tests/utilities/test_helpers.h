@@ -10,11 +10,7 @@
 #include <ostream>
 #include <vector>
 
-// Readable failure output for texts.
-inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
-{
-    *a_poStream << '"' << a_roText.toStdString() << '"';
-}
+#include "common/qstring_print.h"
 
 // Sets the default locale for one scope, so the machine's own locale never
 // decides an outcome.

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "accessctrl/access_ctrl_login.h"
+#include "common/qstring_print.h"
 #include "dialogdriver/dialog_driver.h"
 #include "help/help.h"
 #include "pexo/base/access_level.h"
@@ -38,12 +39,6 @@
 #include "pexo/window/flash_input_lock.h"
 #include "pexo/window/pexo_main_window.h"
 #include "window_test_env.h"
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
-{
-    *a_poStream << '"' << a_roText.toStdString() << '"';
-}
 
 using NPexo::CAccessLevel;
 using NPexo::CGlobal;

@@ -15,11 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Readable values in failure messages.
-inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
-{
-    *a_poStream << '"' << a_roText.toStdString() << '"';
-}
+#include "common/qstring_print.h"
 
 namespace {
 

@@ -25,17 +25,12 @@
 #include <ostream>
 #include <memory>
 
+#include "common/qstring_print.h"
 #include "firmware/header.h"
 #include "pexo/base/access_level.h"
 #include "pexo/base/pexo_global.h"
 #include "pexo/window/pexo_main_window.h"
 #include "window_test_env.h"
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
-{
-    *a_poStream << '"' << a_roText.toStdString() << '"';
-}
 
 // Reaches the window's state where no widget shows it.
 class CPexoMainWindowTestAccess

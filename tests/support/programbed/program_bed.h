@@ -13,18 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/qstring_print.h"
 #include "programbed/bed_devices.h"
 #include "programbed/road_user.h"
 #include "usb/libusb/libusb_context_ref.h"
 #include "usbmock/test_bed.h"
 
 class QMainWindow;
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& a_roText, std::ostream* a_poStream)
-{
-    *a_poStream << '"' << a_roText.toStdString() << '"';
-}
 
 namespace NProgramBed
 {
@@ -61,10 +56,10 @@ void pressFlash(QMainWindow* a_poWindow);
 // "<a_oWhen> focus <name>".
 void noteFocus(QMainWindow* a_poWindow, const QString& a_oWhen);
 // The user's click on the middle of what the window shows of its widget of
-// that name (nothing if it shows none of it), and a
-// key of the user's, both through the window as the platform delivers them:
-// the click to the widget under the mouse, the key to the window's focus
-// widget, or to the window itself if it has none.
+// that name (nothing if it shows none of it), and a key of the user's, both
+// through the window as the platform delivers them: the click to the widget
+// under the mouse, the key to the window's focus widget, or to the window
+// itself if it has none.
 void clickOn(QMainWindow* a_poWindow, const QString& a_oObjectName);
 void pressKey(QMainWindow* a_poWindow, Qt::Key a_eKey, Qt::KeyboardModifiers a_eModifiers = Qt::NoModifier);
 // Triggers the window's action of that text ("&Open...", "&Search devices").
